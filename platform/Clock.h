@@ -1,0 +1,31 @@
+// The one millisecond clock of the program: a 32-bit unsigned counter. Differences between two
+// readings are taken in unsigned 32-bit arithmetic, so the wrap after about 49.7 days still gives
+// the true small difference.
+//
+// The clock is real (milliseconds since the program started) or virtual: a virtual clock starts
+// at a chosen value and moves only when AdvanceClock is called, once per idle pass. With a
+// virtual clock and a fixed seed a run is a pure function of its input.
+#pragma once
+
+#include <cstdint>
+
+namespace vz {
+
+// The current clock value.
+std::uint32_t Clock();
+
+// Switches to a virtual clock that reads `start` and moves by `step` at every AdvanceClock.
+void UseVirtualClock(std::uint32_t start, std::uint32_t step);
+// Switches back to the real clock.
+void UseRealClock();
+bool ClockIsVirtual();
+// Moves a virtual clock on by its step (or by `ms` when given); does nothing to the real clock.
+void AdvanceClock();
+void AdvanceClockBy(std::uint32_t ms);
+
+// later - earlier, in wrap-around arithmetic.
+inline std::uint32_t ClockDiff(std::uint32_t later, std::uint32_t earlier) {
+  return later - earlier;
+}
+
+}  // namespace vz

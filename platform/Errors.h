@@ -1,0 +1,29 @@
+// The three kinds of error the game raises. They travel to the caller that can do something
+// about them: start-up shows a loading error to the player, the rules never see one.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vz {
+
+// An index outside its declared range (glass rows 1..20, kinds 1..7, ...).
+class RangeError : public std::out_of_range {
+ public:
+  using std::out_of_range::out_of_range;
+};
+
+// An integer result that does not fit its type (the score, for one).
+class OverflowError : public std::overflow_error {
+ public:
+  using std::overflow_error::overflow_error;
+};
+
+// A file that cannot be opened, read or written, or a malformed number in a text file. The
+// message names the file and, where there is one, the line.
+class InOutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace vz

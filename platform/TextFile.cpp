@@ -1,0 +1,114 @@
+#include "platform/TextFile.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Errors.h"
+
+namespace vz {
+
+namespace {
+
+std::string ReadWholeFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in) throw InOutError(fileName + ": cannot open the file");
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (in.bad()) throw InOutError(fileName + ": cannot read the file");
+  return buffer.str();
+}
+
+}  // namespace
+
+TTextReader::TTextReader(std::string fileName)
+    : fileName_(std::move(fileName)), text_(ReadWholeFile(fileName_)) {}
+
+TTextReader::TTextReader(std::string fileName, std::string text)
+    : fileName_(std::move(fileName)), text_(std::move(text)) {}
+
+bool TTextReader::Eoln() const {
+  return Eof() || text_[pos_] == '\n' || text_[pos_] == '\r';
+}
+
+void TTextReader::ConsumeLineEnd() {
+  if (Eof()) return;
+  if (text_[pos_] == '\r') {
+    ++pos_;
+    if (!Eof() && text_[pos_] == '\n') ++pos_;
+  } else if (text_[pos_] == '\n') {
+    ++pos_;
+  }
+  ++line_;
+}
+
+std::string TTextReader::ReadLine() {
+  const std::size_t start = pos_;
+  while (!Eoln()) ++pos_;
+  std::string line = text_.substr(start, pos_ - start);
+  ConsumeLineEnd();
+  return line;
+}
+
+void TTextReader::SkipLine() {
+  while (!Eoln()) ++pos_;
+  ConsumeLineEnd();
+}
+
+char TTextReader::ReadChar() {
+  if (Eoln()) return '\n';
+  return text_[pos_++];
+}
+
+std::string TTextReader::NextToken() {
+  while (!Eof() && static_cast<unsigned char>(text_[pos_]) <= 32) {
+    if (Eoln()) {
+      ConsumeLineEnd();
+    } else {
+      ++pos_;
+    }
+  }
+  const std::size_t start = pos_;
+  while (!Eof() && pos_ - start < 32 && static_cast<unsigned char>(text_[pos_]) > 32) ++pos_;
+  return text_.substr(start, pos_ - start);
+}
+
+std::int32_t TTextReader::ReadInt() {
+  const std::string token = NextToken();
+  if (token.empty()) return 0;
+  std::int32_t value = 0;
+  if (!ParseInt(token, value)) Fail("'" + token + "' is not a valid integer");
+  return value;
+}
+
+float TTextReader::ReadReal() {
+  const std::string token = NextToken();
+  if (token.empty()) return 0;
+  float value = 0;
+  if (!ParseReal(token, value)) Fail("'" + token + "' is not a valid number");
+  return value;
+}
+
+void TTextReader::Fail(const std::string& what) const {
+  throw InOutError(fileName_ + ", line " + std::to_string(line_) + ": " + what);
+}
+
+bool ParseInt(const std::string& token, std::int32_t& value) {
+  const char* first = token.data();
+  const char* last = token.data() + token.size();
+  if (first != last && *first == '+') ++first;
+  if (first != last && *first == '-' && first != token.data()) return false;
+  const auto [ptr, ec] = std::from_chars(first, last, value);
+  return ec == std::errc() && ptr == last && first != last;
+}
+
+bool ParseReal(const std::string& token, float& value) {
+  const char* first = token.data();
+  const char* last = token.data() + token.size();
+  if (first != last && *first == '+') ++first;
+  if (first != last && *first == '-' && first != token.data()) return false;
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  return ec == std::errc() && ptr == last && first != last;
+}
+
+}  // namespace vz

@@ -1,0 +1,59 @@
+#include "tests/TestWorld.h"
+
+#include "audio/unitSound.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "scene/FigShapes.h"
+
+namespace vz::test {
+
+std::string GameFile(const std::string& relative) { return std::string(VZ_GAME_DIR) + "/" + relative; }
+
+void LoadShippedShapes() {
+  static const TShapeTable shipped = [] {
+    LoadFigImagesFrom(GameFile(kFigImagesFile));
+    return Shapes;
+  }();
+  Shapes = shipped;
+}
+
+void StartFreshGame(std::uint32_t clockStart, std::uint64_t seed) {
+  LoadShippedShapes();
+  UseVirtualClock(clockStart, 16);
+  SeedRandom(seed);
+  GameState = TGameState{};
+  CreateRuleObjects();
+  NewGame();
+  ClearSoundRequests();
+}
+
+void Fill(std::initializer_list<std::pair<int, int>> cells, int texture) {
+  for (auto [row, col] : cells) {
+    Cell(row, col).Empty = 0;
+    Cell(row, col).Brick->TextureNumber = texture;
+  }
+}
+
+void FillRow(int row, std::initializer_list<int> holes, int texture) {
+  for (int col = 1; col <= kGlassCols; ++col) {
+    bool hole = false;
+    for (int h : holes) hole = hole || h == col;
+    if (!hole) Fill({{row, col}}, texture);
+  }
+}
+
+void PutFigure(int kind, int turn, int col, int row) {
+  GameState.CurFigure->Place(kind, turn, col, row, 0.0F, 1.0F);
+  GameState.CurFigure->Slide = 0;
+}
+
+std::string GlassPicture() {
+  std::string s;
+  for (int row = kGlassRows; row >= 1; --row) {
+    for (int col = 1; col <= kGlassCols; ++col) s += CellFilled(row, col) ? '#' : '.';
+    s += '\n';
+  }
+  return s;
+}
+
+}  // namespace vz::test

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "platform/Checked.h"
+#include "platform/Clock.h"
+#include "platform/Matrix.h"
+#include "platform/Random.h"
+#include "platform/TextFile.h"
+
+namespace vz {
+namespace {
+
+void ExpectMatrixNear(const TMatrix& actual, const TMatrix& expected, float tolerance = 1e-5F) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_NEAR(actual.At(r, c), expected.At(r, c), tolerance) << "element _" << r + 1 << c + 1;
+    }
+  }
+}
+
+TEST(Matrix, CameraViewIsTranslationTowardsTheGlassCentre) {
+  const TMatrix view = MatrixLookAtLH({5.5F, 10.5F, -19.0F}, {5.5F, 10.5F, 0.0F}, {0, 1, 0});
+  ExpectMatrixNear(view, MatrixTranslation(-5.5F, -10.5F, 19.0F));
+}
+
+TEST(Matrix, CameraProjectionHasTheDesignedElements) {
+  const TMatrix proj = MatrixPerspectiveLH(1.0F, 0.75F, 1.0F, 25.0F);
+  TMatrix expected;
+  expected._11 = 1.3728658F;
+  expected._22 = 1.8304877F;
+  expected._33 = 25.0F / 24.0F;
+  expected._34 = 1;
+  expected._43 = -25.0F / 24.0F;
+  ExpectMatrixNear(proj, expected);
+}
+
+TEST(Matrix, ProductAppliesTheLeftMatrixFirst) {
+  // Translate by 1 then scale by 2: x = (1 + 1) * 2.
+  const TVector3 p = TransformPoint({1, 0, 0}, MatrixTranslation(1, 0, 0) * MatrixScaling(2));
+  EXPECT_FLOAT_EQ(p.x, 4);
+  const TVector3 q = TransformPoint({1, 0, 0}, MatrixScaling(2) * MatrixTranslation(1, 0, 0));
+  EXPECT_FLOAT_EQ(q.x, 3);
+}
+
+TEST(Matrix, RotationsTurnTheNextAxisTowardsTheOneAfter) {
+  const float quarter = std::acos(-1.0F) / 2;
+  struct Case {
+    TMatrix m;
+    TVector3 from, to;
+  };
+  const Case cases[] = {
+      {MatrixRotationZ(quarter), {1, 0, 0}, {0, 1, 0}},
+      {MatrixRotationX(quarter), {0, 1, 0}, {0, 0, 1}},
+      {MatrixRotationY(quarter), {0, 0, 1}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const TVector3 r = TransformPoint(c.from, c.m);
+    EXPECT_NEAR(r.x, c.to.x, 1e-6);
+    EXPECT_NEAR(r.y, c.to.y, 1e-6);
+    EXPECT_NEAR(r.z, c.to.z, 1e-6);
+  }
+}
+
+TEST(Matrix, NonUniformScalingAndTranslationLandInTheirRows) {
+  const TMatrix m = MatrixScaling(2, 3, 4) * MatrixTranslation(5, 6, 7);
+  const TVector3 p = TransformPoint({1, 1, 1}, m);
+  EXPECT_FLOAT_EQ(p.x, 7);
+  EXPECT_FLOAT_EQ(p.y, 9);
+  EXPECT_FLOAT_EQ(p.z, 11);
+  EXPECT_FLOAT_EQ(m._41, 5);
+  EXPECT_FLOAT_EQ(m._43, 7);
+}
+
+TEST(Clock, VirtualClockDifferencesSurviveTheWrap) {
+  UseVirtualClock(0xFFFFFFF0U, 16);
+  const std::uint32_t before = Clock();
+  AdvanceClock();
+  AdvanceClock();
+  EXPECT_EQ(Clock(), 0x10U);
+  EXPECT_EQ(ClockDiff(Clock(), before), 32U);
+  UseRealClock();
+  EXPECT_FALSE(ClockIsVirtual());
+}
+
+TEST(Random, SameSeedSameSequenceAndEveryValueReachable) {
+  SeedRandom(42);
+  std::vector<int> first;
+  for (int i = 0; i < 100; ++i) first.push_back(Random(7));
+  SeedRandom(42);
+  std::set<int> seen;
+  for (int i = 0; i < 100; ++i) {
+    const int v = Random(7);
+    EXPECT_EQ(v, first[static_cast<std::size_t>(i)]);
+    seen.insert(v);
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+  for (int i = 0; i < 1000; ++i) {
+    const double r = RandomReal();
+    ASSERT_GE(r, 0.0);
+    ASSERT_LT(r, 1.0);
+  }
+  EXPECT_EQ(Random(0), 0);
+}
+
+TEST(Checked, IndexOutsideTheRangeRaisesRangeError) {
+  CheckedArray<int, 1, 20> rows;
+  rows[1] = 5;
+  rows[20] = 6;
+  EXPECT_EQ(rows[1], 5);
+  EXPECT_THROW(rows[0], RangeError);
+  EXPECT_THROW(rows[21], RangeError);
+  EXPECT_THROW(CheckRange(8, 1, 7), RangeError);
+}
+
+TEST(Checked, ScoreAdditionRaisesOverflowError) {
+  EXPECT_EQ(CheckedAdd(2147483640, 7), 2147483647);
+  EXPECT_THROW(CheckedAdd(2147483647, 1), OverflowError);
+}
+
+TEST(TextReader, NumbersSkipBlanksAndLineEndsAndUseTheFullStop) {
+  TTextReader in("nums.txt", "  1.5\t-0.25\r\n\n2E-3 +3 7 trailing words\n-12\n");
+  EXPECT_FLOAT_EQ(in.ReadReal(), 1.5F);
+  EXPECT_FLOAT_EQ(in.ReadReal(), -0.25F);
+  EXPECT_FLOAT_EQ(in.ReadReal(), 0.002F);
+  EXPECT_EQ(in.ReadInt(), 3);
+  EXPECT_EQ(in.ReadInt(), 7);
+  in.SkipLine();
+  EXPECT_EQ(in.Line(), 4);
+  EXPECT_EQ(in.ReadInt(), -12);
+  EXPECT_EQ(in.ReadInt(), 0) << "a number asked for at the end of the file reads as 0";
+  EXPECT_TRUE(in.Eof());
+}
+
+TEST(TextReader, MalformedNumbersNameTheFileAndLine) {
+  const char* bad[] = {"abc", "1,5", "+-1", "1.5.2", "12x"};
+  for (const char* token : bad) {
+    TTextReader in("model.txt", std::string("Vertices\n") + token + "\n");
+    in.SkipLine();
+    try {
+      in.ReadReal();
+      ADD_FAILURE() << token << " was accepted";
+    } catch (const InOutError& e) {
+      EXPECT_NE(std::string(e.what()).find("model.txt, line 2"), std::string::npos) << e.what();
+    }
+  }
+  TTextReader ints("list.txt", "1.5\n");
+  EXPECT_THROW(ints.ReadInt(), InOutError);
+}
+
+TEST(TextReader, LinesAndCharactersKeepBlanks) {
+  TTextReader in("t.txt", "  spaced  \r\nab\n");
+  EXPECT_EQ(in.ReadLine(), "  spaced  ");
+  EXPECT_EQ(in.ReadChar(), 'a');
+  EXPECT_EQ(in.ReadChar(), 'b');
+  EXPECT_EQ(in.ReadChar(), '\n');
+  EXPECT_TRUE(in.Eoln());
+  EXPECT_THROW(TTextReader("/nonexistent/file.dat"), InOutError);
+}
+
+}  // namespace
+}  // namespace vz
