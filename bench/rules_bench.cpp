@@ -1,9 +1,15 @@
 // Costs of the rule-side work done every frame. Run: build/bench/vz_bench
+// The per-frame figures are reported as "frame" (seconds per GameFrame) with the median and the
+// spread over ten repetitions.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
+#include "game/GameFrame.h"
 #include "game/GameState.h"
+#include "game/Lines.h"
+#include "game/Sparks.h"
+#include "menu/unitMenu.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "scene/FigShapes.h"
@@ -22,7 +28,49 @@ void StartGame() {
   GameState = TGameState{};
   CreateRuleObjects();
   NewGame();
+  GameState.GameType = 2;
+  GameState.TablePosition = 11;
+  GameState.MenuMode = 0;
 }
+
+// A glass filled to row 17 (one hole per row), a hard drop's worth of sparks, all eight flying
+// rows in the air and the raised bricks of a clear settling.
+void BusyGlass() {
+  StartGame();
+  for (int row = 1; row <= 17; ++row) {
+    for (int col = 1; col <= kGlassCols; ++col) {
+      if (col != row % kGlassCols + 1) {
+        Cell(row, col).Empty = 0;
+        Cell(row, col).Brick->TextureNumber = 1 + (row + col) % 8;
+        Cell(row, col).Brick->World._42 += 0.3F;
+      }
+    }
+  }
+  for (int slot = 0; slot < kFlyingSlots; ++slot) LaunchRow(1 + slot);
+  for (int i = 0; i < 64; ++i) AddSpark(i % 2 == 0 ? 1 : -1, 5, 10);
+}
+
+constexpr int kFramesPerBatch = 30;  // 480 ms: sparks and flying rows stay alive throughout
+
+void BM_GameFrameBusyGlass(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    BusyGlass();
+    state.ResumeTiming();
+    for (int i = 0; i < kFramesPerBatch; ++i) {
+      AdvanceClockBy(16);
+      GameFrame();
+    }
+    benchmark::DoNotOptimize(GameState.Score);
+  }
+  state.counters["frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFramesPerBatch,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_GameFrameBusyGlass)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // A hard drop from the top of an empty glass to the floor at 100 ms frames: the sweep tests
 // every row on the way down.
@@ -36,9 +84,7 @@ void BM_HardDropSweep(benchmark::State& state) {
     g.CurFigure->Fall();
     g.CurFigure->Fall();
     benchmark::DoNotOptimize(g.CurFigure->Row);
-    state.PauseTiming();
     g.Sparks.reset();
-    state.ResumeTiming();
   }
 }
 BENCHMARK(BM_HardDropSweep);

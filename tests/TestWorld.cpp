@@ -1,13 +1,19 @@
 #include "tests/TestWorld.h"
 
+#include "app/dx8di.h"
 #include "audio/unitSound.h"
+#include "game/GameFrame.h"
+#include "game/StateScreens.h"
+#include "menu/unitMenu.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "scene/FigShapes.h"
 
 namespace vz::test {
 
-std::string GameFile(const std::string& relative) { return std::string(VZ_GAME_DIR) + "/" + relative; }
+std::string GameFile(const std::string& relative) {
+  return std::string(VZ_GAME_DIR) + "/" + relative;
+}
 
 void LoadShippedShapes() {
   static const TShapeTable shipped = [] {
@@ -54,6 +60,40 @@ std::string GlassPicture() {
     s += '\n';
   }
   return s;
+}
+
+TPlayer::TPlayer(int gameType, std::uint64_t seed) {
+  StartFreshGame(1000, seed);
+  GameState.GameType = gameType;
+  GameState.TablePosition = 11;
+  GameState.MenuMode = 0;
+  MenuState = TMenuState{};
+  for (auto& table : HighScores) {
+    for (THighScoreEntry& entry : table) entry = {"Noname", 0};
+  }
+  SetKeyboardSource(&keyboard_);
+  CreateDirectInput();
+  InitKeyboard();
+  AcquireKeyboard(true);
+  KeyboardReady = true;
+}
+
+TPlayer::~TPlayer() {
+  ReleaseDirectInput();
+  SetKeyboardSource(nullptr);
+  KeyboardReady = false;
+  KeyState.fill(0);
+}
+
+void TPlayer::Frame(std::uint32_t ms) {
+  AdvanceClockBy(ms);
+  TGameState& g = GameState;
+  if (g.InputLocked == 0) PollGameKeys();
+  if (g.Paused != 0 || g.GameOver != 0 || g.AbortAsked != 0) {
+    StateFrame();
+  } else {
+    GameFrame();
+  }
 }
 
 }  // namespace vz::test

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/GameState.h"
+#include "platform/Keyboard.h"
 
 namespace vz::test {
 
@@ -26,6 +27,28 @@ void PutFigure(int kind, int turn, int col, int row);
 
 // The glass as text, top row first: '#' filled, '.' empty.
 std::string GlassPicture();
+
+// A running game driven the way the idle loop drives it: keys through the keyboard snapshot,
+// time through the virtual clock. Starts a fresh game of the given type.
+class TPlayer {
+ public:
+  explicit TPlayer(int gameType = 1, std::uint64_t seed = 1);
+  ~TPlayer();
+  TPlayer(const TPlayer&) = delete;
+  TPlayer& operator=(const TPlayer&) = delete;
+
+  void Press(int scanCode) { keyboard_.SetKey(scanCode, true); }
+  void Release(int scanCode) { keyboard_.SetKey(scanCode, false); }
+  // One idle pass in game mode after `ms` milliseconds: key poll, then the state or game frame.
+  void Frame(std::uint32_t ms = 16);
+  void Frames(int n, std::uint32_t ms = 16) {
+    for (int i = 0; i < n; ++i) Frame(ms);
+  }
+  TEventKeyboard& Keyboard() { return keyboard_; }
+
+ private:
+  TEventKeyboard keyboard_;
+};
 
 // Path of a file in the build's game directory.
 std::string GameFile(const std::string& relative);

@@ -1,0 +1,59 @@
+#include "app/dx8di.h"
+
+namespace vz {
+
+TKeyState KeyState{};
+bool KeyboardReady = false;
+
+namespace {
+
+TKeyboardSource* g_source = nullptr;  // the platform's keyboard
+bool g_created = false;               // the keyboard object exists
+bool g_deviceOpen = false;            // a keyboard device exists
+
+}  // namespace
+
+void SetKeyboardSource(TKeyboardSource* source) { g_source = source; }
+
+bool CreateDirectInput() {
+  ReleaseDirectInput();
+  if (g_source == nullptr) return false;
+  g_created = true;
+  return true;
+}
+
+bool InitKeyboard() {
+  if (!g_created || g_source == nullptr) return false;
+  // A previous device is dropped, not given up: opening anew replaces it.
+  g_deviceOpen = g_source->Open();
+  return g_deviceOpen;
+}
+
+bool AcquireKeyboard(bool acquire) {
+  if (!g_deviceOpen) return false;
+  return g_source->Acquire(acquire);
+}
+
+bool ReadKeyboard() {
+  if (!g_deviceOpen) return false;
+  int result = g_source->GetState(KeyState);
+  if (result == kKeyReadInputLost && g_source->Acquire(true)) result = g_source->GetState(KeyState);
+  return result == kKeyReadOk;
+}
+
+bool KeyIsDown(int code) {
+  if (code < 0 || code > 255) return false;
+  return (KeyState[static_cast<std::size_t>(code)] & 0x80U) == 0x80U;
+}
+
+void ReleaseDirectInput() {
+  if (!g_created) return;
+  if (g_deviceOpen && g_source != nullptr) {
+    g_source->Acquire(false);
+    g_source->Close();
+  }
+  g_deviceOpen = false;
+  g_created = false;
+}
+
+}  // namespace vz

@@ -1,0 +1,30 @@
+// The game's per-frame update and its key poll. Everything moves by rates per millisecond times
+// FrameDelta; nothing runs on a timer of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "game/GameState.h"
+
+namespace vz {
+
+// Turns the keyboard snapshot into held flags and loaded hold timers. Does nothing when the
+// keyboard is not ready or the read fails. Skipped by the caller while InputLocked.
+void PollGameKeys();
+
+// One frame of the running game (no pause, abort question or game over).
+void GameFrame();
+
+// One step of the decorative brick flip.
+void AnimateFlip();
+
+// FrameDelta = the milliseconds since the previous frame, at most 100; LastFrameTime = now.
+void UpdateFrameDelta();
+
+// The hold-timer rule: a held key acts on the first frame after its press (the timer still
+// holds its start value) and, once held that long, on every frame (the timer below 1).
+inline bool KeyActs(flag held, std::int32_t timer, std::int32_t start) {
+  return held != 0 && (timer < 1 || timer == start);
+}
+
+}  // namespace vz

@@ -1,0 +1,7 @@
+#include "menu/unitMenu.h"
+
+namespace vz {
+
+TMenuState MenuState;
+
+}  // namespace vz
