@@ -95,6 +95,31 @@ bool ShapeCell(std::int32_t kind, std::int32_t turn, int i, int j) {
   return Shapes[kind][turn][i][j] != 0;
 }
 
+void CopyRowContents(int from, int to) {
+  for (int col = 1; col <= kGlassCols; ++col) {
+    Cell(to, col).Empty = Cell(from, col).Empty;
+    Cell(to, col).Brick->TextureNumber = Cell(from, col).Brick->TextureNumber;
+  }
+}
+
+void EmptyRow(int row) {
+  for (int col = 1; col <= kGlassCols; ++col) Cell(row, col).Empty = 1;
+}
+
+bool RowFull(int row) {
+  for (int col = 1; col <= kGlassCols; ++col) {
+    if (Cell(row, col).Empty != 0) return false;
+  }
+  return true;
+}
+
+bool RowEmpty(int row) {
+  for (int col = 1; col <= kGlassCols; ++col) {
+    if (Cell(row, col).Empty == 0) return false;
+  }
+  return true;
+}
+
 bool CellFilled(int row, int col) {
   if (row < 1 || row > kGlassRows || col < 1 || col > kGlassCols) return false;
   return Cell(row, col).Empty == 0;

@@ -136,6 +136,14 @@ void NewGame();
 // Fills every cell with a new, empty brick at its home position.
 void FillGlassWithBricks();
 
+// Row `to` takes the Empty flag and brick picture of every cell of row `from`; bricks stay put.
+void CopyRowContents(int from, int to);
+// Marks every cell of a row empty.
+void EmptyRow(int row);
+// True when no cell of the row is empty / when every cell is.
+bool RowFull(int row);
+bool RowEmpty(int row);
+
 // Frees every brick of every flying-row slot.
 void FreeFlyingRows();
 

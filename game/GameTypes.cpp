@@ -39,13 +39,8 @@ void GarbageRowClock() {
 
 void AddGarbageRow() {
   PlaySound(sndLineAdd, true);
-  for (int row = kGlassRows - 1; row >= 1; --row) {
-    for (int col = 1; col <= kGlassCols; ++col) {
-      Cell(row + 1, col).Empty = Cell(row, col).Empty;
-      Cell(row + 1, col).Brick->TextureNumber = Cell(row, col).Brick->TextureNumber;
-    }
-  }
-  for (int col = 1; col <= kGlassCols; ++col) Cell(1, col).Empty = 1;
+  for (int row = kGlassRows - 1; row >= 1; --row) CopyRowContents(row, row + 1);
+  EmptyRow(1);
   for (int filled = 0; filled < kGarbageBricks;) {
     const int col = 1 + Random(kGlassCols);
     if (Cell(1, col).Empty == 0) continue;

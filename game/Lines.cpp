@@ -16,32 +16,6 @@ namespace {
 constexpr float kRaise = 0.49F;  // below one half: settling rounds to the nearest row
 constexpr float kFlySpeed = 0.012F;
 
-bool RowFull(int row) {
-  for (int col = 1; col <= kGlassCols; ++col) {
-    if (Cell(row, col).Empty != 0) return false;
-  }
-  return true;
-}
-
-bool RowEmpty(int row) {
-  for (int col = 1; col <= kGlassCols; ++col) {
-    if (Cell(row, col).Empty == 0) return false;
-  }
-  return true;
-}
-
-// Row `to` takes the Empty flag and brick picture of every cell of row `from`.
-void CopyRow(int from, int to) {
-  for (int col = 1; col <= kGlassCols; ++col) {
-    Cell(to, col).Empty = Cell(from, col).Empty;
-    Cell(to, col).Brick->TextureNumber = Cell(from, col).Brick->TextureNumber;
-  }
-}
-
-void EmptyRow(int row) {
-  for (int col = 1; col <= kGlassCols; ++col) Cell(row, col).Empty = 1;
-}
-
 }  // namespace
 
 int LinePoints(int rows) {
@@ -112,7 +86,7 @@ void LaunchRow(int r) {
 // one row lower.
 void RemoveRow(int r) {
   EmptyRow(r);
-  for (int i = r; i <= kGlassRows - 1; ++i) CopyRow(i + 1, i);
+  for (int i = r; i <= kGlassRows - 1; ++i) CopyRowContents(i + 1, i);
   EmptyRow(kGlassRows);
 }
 
