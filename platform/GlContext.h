@@ -1,0 +1,60 @@
+// The OpenGL 3.3 core context the render device draws with, on an SDL window. The application
+// makes its window and hands it here; tests and headless runs open a hidden window on SDL's
+// offscreen video driver (Mesa renders it in software) with THeadlessGl.
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+
+namespace vz {
+
+// Sets the SDL attributes of an OpenGL 3.3 core context. Call before the window is created
+// (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.
+void SetGlWindowAttributes();
+
+class TGlContext {
+ public:
+  // Creates a 3.3 core context on `window` and makes it current. Returns null, with the reason
+  // in *error, when the machine offers no such context.
+  static std::unique_ptr<TGlContext> Create(SDL_Window* window, std::string* error);
+  ~TGlContext();
+  TGlContext(const TGlContext&) = delete;
+  TGlContext& operator=(const TGlContext&) = delete;
+
+  SDL_Window* Window() const { return window_; }
+  // The window's drawable size in pixels.
+  void DrawableSize(int* width, int* height) const;
+  // Shows what was drawn to the window's framebuffer.
+  void SwapBuffers();
+  // 1: wait for the vertical blank at each swap; 0: do not. False when the driver refuses.
+  bool SetSwapInterval(int interval);
+
+ private:
+  TGlContext(SDL_Window* window, void* context) : window_(window), context_(context) {}
+
+  SDL_Window* window_;
+  void* context_;  // SDL_GLContext
+};
+
+// A hidden width x height window on the offscreen video driver with its context: everything a
+// device needs to draw without a screen. Owns SDL's video subsystem while it lives.
+class THeadlessGl {
+ public:
+  // Returns null, with the reason in *error, when no context can be had.
+  static std::unique_ptr<THeadlessGl> Open(int width, int height, std::string* error);
+  ~THeadlessGl();
+  THeadlessGl(const THeadlessGl&) = delete;
+  THeadlessGl& operator=(const THeadlessGl&) = delete;
+
+  TGlContext& Context() { return *context_; }
+
+ private:
+  THeadlessGl() = default;
+
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<TGlContext> context_;
+};
+
+}  // namespace vz

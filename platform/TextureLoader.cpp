@@ -1,0 +1,71 @@
+#include "platform/TextureLoader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <memory>
+
+namespace vz {
+
+namespace {
+
+struct TSurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
+
+TResult Fail(TResult result, std::string* error, const std::string& reason) {
+  if (error) *error = reason;
+  return result;
+}
+
+void WriteTexel(std::uint8_t* at, int size, std::uint32_t texel) {
+  if (size == 4) {
+    std::memcpy(at, &texel, 4);
+  } else {
+    const auto half = static_cast<std::uint16_t>(texel);
+    std::memcpy(at, &half, 2);
+  }
+}
+
+}  // namespace
+
+TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFormat format,
+                            TColor colorKey, TTextureRef* texture, std::string* error) {
+  texture->reset();
+  if (format == FormatUnknown) format = FormatA8R8G8B8;
+
+  const TSurface loaded(IMG_Load(path.c_str()));
+  if (!loaded) return Fail(kResultFail, error, path + ": " + IMG_GetError());
+  // ARGB8888 is SDL's name for a 32-bit value with alpha on top: a TColor. Pictures without
+  // alpha come out opaque.
+  const TSurface argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) return Fail(kResultOutOfMemory, error, path + ": " + SDL_GetError());
+
+  TTextureRef made;
+  const TResult created = device.CreateTexture(argb->w, argb->h, format, &made);
+  if (Failed(created)) return Fail(created, error, path + ": the device refuses the texture");
+  TLockedRect rect;
+  const TResult locked = made->LockRect(&rect);
+  if (Failed(locked)) return Fail(locked, error, path + ": the texture cannot be locked");
+
+  const int texelSize = TexelSize(format);
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* source = static_cast<const std::uint8_t*>(argb->pixels) +
+                         static_cast<std::ptrdiff_t>(y) * argb->pitch;
+    std::uint8_t* target = rect.Bits + static_cast<std::ptrdiff_t>(y) * rect.Pitch;
+    for (int x = 0; x < argb->w; ++x) {
+      TColor pixel;
+      std::memcpy(&pixel, source + static_cast<std::ptrdiff_t>(x) * 4, 4);
+      if (colorKey != kNoColorKey && pixel == colorKey) pixel = 0;
+      WriteTexel(target + static_cast<std::ptrdiff_t>(x) * texelSize, texelSize,
+                 EncodeTexel(format, pixel));
+    }
+  }
+  made->UnlockRect();
+  *texture = std::move(made);
+  return kResultOk;
+}
+
+}  // namespace vz

@@ -1,0 +1,698 @@
+// The OpenGL device against colours worked out by hand: each test draws a few quads headless
+// (SDL's offscreen driver, Mesa's software renderer), presents, and probes pixels at the places
+// the matrices put them. Also the picture loader, whose textures these tests draw.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/GlContext.h"
+#include "platform/GlDevice.h"
+#include "platform/RecordingDevice.h"
+#include "platform/TextureLoader.h"
+
+namespace vz {
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+constexpr int kCentreX = kWidth / 2, kCentreY = kHeight / 2;
+
+// A 0x152 vertex.
+struct TTexVertex {
+  float x, y, z;
+  float nx, ny, nz;
+  TColor color;
+  float u, v;
+};
+// A 0x12 vertex.
+struct TPlainVertex {
+  float x, y, z;
+  float nx, ny, nz;
+};
+// A 0x42 vertex.
+struct TColoredVertex {
+  float x, y, z;
+  TColor color;
+};
+
+using TQuad = std::array<TTexVertex, 4>;
+
+// The rectangle (x0, y0)-(x1, y1) at depth z in the order of the game's quads: top-left,
+// top-right, bottom-left, bottom-right, with u, v running from (0, 0) at the top left. Drawn as
+// a strip its triangles run clockwise on screen.
+TQuad Quad(float x0, float y0, float x1, float y1, float z, TColor color,
+           TVector3 normal = {0, 0, -1}) {
+  const auto corner = [&](float x, float y, float u, float v) {
+    return TTexVertex{x, y, z, normal.x, normal.y, normal.z, color, u, v};
+  };
+  return {corner(x0, y1, 0, 0), corner(x1, y1, 1, 0), corner(x0, y0, 0, 1), corner(x1, y0, 1, 1)};
+}
+
+// The quad of the middle of the screen under identity matrices.
+TQuad MiddleQuad(TColor color, float z = 0.5F) { return Quad(-0.5F, -0.5F, 0.5F, 0.5F, z, color); }
+
+template <typename TTarget, std::size_t N>
+std::array<TTarget, N> Convert(const TQuad& quad) {
+  std::array<TTarget, N> out{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const TTexVertex& v = quad[i];
+    if constexpr (std::is_same_v<TTarget, TPlainVertex>) {
+      out[i] = {v.x, v.y, v.z, v.nx, v.ny, v.nz};
+    } else {
+      out[i] = {v.x, v.y, v.z, v.color};
+    }
+  }
+  return out;
+}
+
+testing::AssertionResult ColorNear(TColor actual, TColor expected, int tolerance = 2) {
+  const auto channel = [](TColor c, int shift) { return static_cast<int>((c >> shift) & 0xFF); };
+  for (int shift : {0, 8, 16, 24}) {
+    if (std::abs(channel(actual, shift) - channel(expected, shift)) > tolerance) {
+      char text[80];
+      std::snprintf(text, sizeof text, "pixel 0x%08x, expected 0x%08x", actual, expected);
+      return testing::AssertionFailure() << text;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+class PixelTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    gl_ = THeadlessGl::Open(kWidth, kHeight, &error);
+    ASSERT_TRUE(gl_) << error;
+    device_ = TGlDevice::Create(gl_->Context(), kWidth, kHeight, &error);
+    ASSERT_TRUE(device_) << error;
+    device_->Clear(ColorArgb(255, 0, 0, 0), 1);
+  }
+
+  // Draws `vertices` of format `fvf` from a buffer of their own.
+  template <typename TVertex, std::size_t N>
+  void Draw(std::uint32_t fvf, const std::array<TVertex, N>& vertices,
+            TPrimitiveType type = PtTriangleStrip) {
+    TVertexBufferRef buffer;
+    ASSERT_EQ(device_->CreateVertexBuffer(sizeof vertices, fvf, &buffer), kResultOk);
+    std::uint8_t* data = nullptr;
+    ASSERT_EQ(buffer->Lock(0, 0, &data), kResultOk);
+    std::memcpy(data, vertices.data(), sizeof vertices);
+    buffer->Unlock();
+    device_->SetStreamSource(0, buffer, sizeof(TVertex));
+    device_->SetVertexShader(fvf);
+    const auto count = static_cast<std::uint32_t>(type == PtTriangleStrip ? N - 2 : N / 3);
+    ASSERT_EQ(device_->DrawPrimitive(type, 0, count), kResultOk);
+  }
+  void Draw(const TQuad& quad) { Draw(kFvfTextured, quad); }
+
+  // Presents the frame and reads it back.
+  TImage Show() {
+    EXPECT_EQ(device_->Present(), kResultOk);
+    TImage image = device_->ReadPresentedFrame();
+    EXPECT_EQ(image.Width, kWidth);
+    EXPECT_EQ(image.Height, kHeight);
+    return image;
+  }
+  TColor ShownCentre() { return Show().Pixel(kCentreX, kCentreY); }
+
+  // A texture of the given TColors, row 0 first, in `format`.
+  TTextureRef MakeTexture(int width, int height, const std::vector<TColor>& colors,
+                          TFormat format = FormatA8R8G8B8) {
+    TTextureRef texture;
+    EXPECT_EQ(device_->CreateTexture(width, height, format, &texture), kResultOk);
+    TLockedRect rect;
+    EXPECT_EQ(texture->LockRect(&rect), kResultOk);
+    const int size = TexelSize(format);
+    for (int i = 0; i < width * height; ++i) {
+      const std::uint32_t texel = EncodeTexel(format, colors[static_cast<std::size_t>(i)]);
+      std::memcpy(rect.Bits + (i / width) * rect.Pitch + (i % width) * size, &texel,
+                  static_cast<std::size_t>(size));
+    }
+    texture->UnlockRect();
+    return texture;
+  }
+
+  void LightingOff() { device_->SetRenderState(TRenderState::Lighting, 0); }
+
+  std::unique_ptr<THeadlessGl> gl_;
+  std::unique_ptr<TGlDevice> device_;
+};
+
+// ---- Lighting -----------------------------------------------------------------------------------
+
+TEST_F(PixelTest, ANewDeviceLightsWhatItDraws) {
+  // Lighting is on and nothing lights the quad: black, not its vertex colour, over the blue.
+  device_->Clear(ColorArgb(255, 0, 0, 255), 1);
+  Draw(kFvfColored, Convert<TColoredVertex, 4>(MiddleQuad(ColorArgb(255, 255, 0, 0))));
+  const TImage shown = Show();
+  EXPECT_TRUE(ColorNear(shown.Pixel(kCentreX, kCentreY), ColorArgb(255, 0, 0, 0)));
+  EXPECT_TRUE(ColorNear(shown.Pixel(5, 5), ColorArgb(255, 0, 0, 255)));
+}
+
+TEST_F(PixelTest, WithLightingOffVerticesShowTheirColourOrWhite) {
+  LightingOff();
+  const TColor color = ColorArgb(255, 10, 200, 30);
+  struct Case {
+    std::uint32_t fvf;
+    TColor expected;
+  } const cases[] = {
+      {kFvfColored, color}, {kFvfPlain, ColorArgb(255, 255, 255, 255)}, {kFvfTextured, color}};
+  for (const Case& c : cases) {
+    device_->Clear(ColorArgb(255, 0, 0, 0), 1);
+    const TQuad quad = MiddleQuad(color);
+    if (c.fvf == kFvfColored) Draw(c.fvf, Convert<TColoredVertex, 4>(quad));
+    if (c.fvf == kFvfPlain) Draw(c.fvf, Convert<TPlainVertex, 4>(quad));
+    if (c.fvf == kFvfTextured) Draw(quad);
+    EXPECT_TRUE(ColorNear(ShownCentre(), c.expected)) << std::hex << c.fvf;
+  }
+}
+
+// Emissive (0.1, 0, 0) + material ambient 0.5 x (global 0x40 + light ambient 0.2) + vertex
+// colour (200, 100, 50) x light diffuse 0.5 x N.L, with the light coming in at 60 degrees to the
+// normal (N.L = 0.5).
+TEST_F(PixelTest, DirectionalLightAddsEmissiveAmbientAndDiffuse) {
+  TMaterial material;
+  material.Ambient = {0.5F, 0.5F, 0.5F, 1};
+  material.Emissive = {0.1F, 0, 0, 0};
+  material.Diffuse = {0.2F, 0.4F, 0.6F, 1};
+  device_->SetMaterial(material);
+  device_->SetRenderState(TRenderState::Ambient, 0x00404040);
+  TLight light;
+  light.Type = LightDirectional;
+  light.Diffuse = {0.5F, 0.5F, 0.5F, 0};
+  light.Ambient = {0.2F, 0.2F, 0.2F, 0};
+  light.Direction = {0, 0.8660254F, 0.5F};
+  device_->SetLight(1, light);
+
+  struct Case {
+    const char* name;
+    bool enabled;
+    float normalZ;
+    std::uint32_t fvf;
+    TColor expected;
+  } const cases[] = {
+      {"facing the light", true, -1, kFvfTextured, ColorArgb(255, 133, 82, 70)},
+      {"light off", false, -1, kFvfTextured, ColorArgb(255, 57, 32, 32)},
+      {"turned away", true, 1, kFvfTextured, ColorArgb(255, 83, 57, 57)},
+      {"no vertex colour: material diffuse", true, -1, kFvfPlain, ColorArgb(255, 96, 83, 96)},
+  };
+  const TColor vertexColor = ColorArgb(255, 200, 100, 50);
+  for (const Case& c : cases) {
+    device_->LightEnable(1, c.enabled);
+    device_->Clear(0, 1);
+    const TQuad quad = Quad(-0.5F, -0.5F, 0.5F, 0.5F, 0.5F, vertexColor, {0, 0, c.normalZ});
+    if (c.fvf == kFvfPlain) {
+      Draw(c.fvf, Convert<TPlainVertex, 4>(quad));
+    } else {
+      Draw(quad);
+    }
+    EXPECT_TRUE(ColorNear(ShownCentre(), c.expected)) << c.name;
+  }
+}
+
+// The light stands on the axis of the quad, so all four corners are sqrt(4.5) away and light
+// alike: N.L = 2 / sqrt(4.5). Diffuse 1 and ambient 0.25, white vertices and material ambient.
+TEST_F(PixelTest, PointLightFadesWithDistanceAndStopsAtItsRange) {
+  TMaterial material;
+  material.Ambient = {1, 1, 1, 1};
+  device_->SetMaterial(material);
+  struct Case {
+    const char* name;
+    float a0, a1, a2, range;
+    float viewShift;  // the scene moved along z, and the camera with it
+    std::uint32_t expected;
+  } const cases[] = {
+      {"1 / (1 + d / 2)", 1, 0.5F, 0, 10, 0, 148},
+      {"1 / d^2", 0, 0, 1, 10, 0, 68},
+      {"seen through a view", 1, 0.5F, 0, 10, 3, 148},
+      {"just beyond its range: not even ambient", 1, 0.5F, 0, 2.1F, 0, 0},
+      {"just within its range", 1, 0.5F, 0, 2.2F, 0, 148},
+  };
+  for (const Case& c : cases) {
+    TLight light;
+    light.Type = LightPoint;
+    light.Diffuse = {1, 1, 1, 0};
+    light.Ambient = {0.25F, 0.25F, 0.25F, 0};
+    light.Position = {0, 0, -1.5F - c.viewShift};
+    light.Range = c.range;
+    light.Attenuation0 = c.a0;
+    light.Attenuation1 = c.a1;
+    light.Attenuation2 = c.a2;
+    device_->SetLight(4, light);
+    device_->LightEnable(4, true);
+    device_->SetTransform(TTransformState::View, MatrixTranslation(0, 0, c.viewShift));
+    device_->Clear(0, 1);
+    Draw(MiddleQuad(ColorArgb(255, 255, 255, 255), 0.5F - c.viewShift));
+    const std::uint32_t e = c.expected;
+    EXPECT_TRUE(ColorNear(ShownCentre(), ColorArgb(255, e, e, e))) << c.name;
+  }
+}
+
+// A small quad straight ahead, lit head-on, so that the half vector is the normal at every
+// corner (to 1e-4) and the highlight is full: material specular 0.4 x light specular (1, 0.5, 0)
+// is added to texture (128) x diffuse (0.5) after the stage, not modulated by the texture.
+TEST_F(PixelTest, SpecularIsAddedAfterTheTextureStage) {
+  device_->SetTransform(TTransformState::Projection, MatrixScaling(50, 50, 1));
+  TMaterial material;
+  material.Specular = {0.4F, 0.4F, 0.4F, 1};
+  material.Power = 10;
+  device_->SetMaterial(material);
+  TLight light;
+  light.Diffuse = {0.5F, 0.5F, 0.5F, 0};
+  light.Specular = {1, 0.5F, 0, 0};
+  light.Direction = {0, 0, 1};
+  device_->SetLight(0, light);
+  device_->LightEnable(0, true);
+  const TColor grey = ColorArgb(255, 128, 128, 128);
+  device_->SetTexture(0, MakeTexture(2, 2, {grey, grey, grey, grey}));
+
+  for (const bool on : {true, false}) {
+    device_->SetRenderState(TRenderState::SpecularEnable, on);
+    device_->Clear(0, 1);
+    Draw(Quad(-0.01F, -0.01F, 0.01F, 0.01F, 0.5F, ColorArgb(255, 255, 255, 255)));
+    const TColor expected = on ? ColorArgb(255, 166, 115, 64) : ColorArgb(255, 64, 64, 64);
+    EXPECT_TRUE(ColorNear(ShownCentre(), expected)) << "specular " << on;
+  }
+}
+
+// A quad drawn at half size and scaled up by the world: its normals shrink to half with it
+// unless they are renormalised.
+TEST_F(PixelTest, NormalisationUndoesTheWorldScaleOnNormals) {
+  TMaterial material;
+  device_->SetMaterial(material);
+  TLight light;
+  light.Diffuse = {1, 1, 1, 0};
+  light.Direction = {0, 0, 1};
+  device_->SetLight(0, light);
+  device_->LightEnable(0, true);
+  device_->SetTransform(TTransformState::World, MatrixScaling(2));
+  for (const auto& [normalize, expected] : {std::pair{false, 128U}, std::pair{true, 255U}}) {
+    device_->SetRenderState(TRenderState::NormalizeNormals, normalize);
+    device_->Clear(0, 1);
+    Draw(Quad(-0.25F, -0.25F, 0.25F, 0.25F, 0.25F, ColorArgb(255, 255, 255, 255)));
+    EXPECT_TRUE(ColorNear(ShownCentre(), ColorArgb(255, expected, expected, expected)))
+        << "normalise " << normalize;
+  }
+}
+
+// ---- Texture stage ------------------------------------------------------------------------------
+
+// Texture (alpha 128; 255, 128, 0) and vertex colour (alpha 128; 128, 255, 64), unlit, unblended,
+// so the frame keeps the stage's alpha too.
+TEST_F(PixelTest, StageOperationsModulateOrSelect) {
+  LightingOff();
+  const TColor texel = ColorArgb(128, 255, 128, 0);
+  const TColor diffuse = ColorArgb(128, 128, 255, 64);
+  const TTextureRef texture = MakeTexture(2, 2, {texel, texel, texel, texel});
+  struct Case {
+    const char* name;
+    bool textured;
+    std::uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1;
+    TColor expected;
+  } const cases[] = {
+      {"as a new device", true, TopModulate, TaTexture, TaCurrent, TopSelectArg1, TaTexture,
+       ColorArgb(128, 128, 128, 0)},
+      {"texture colour alone", true, TopSelectArg1, TaTexture, TaCurrent, TopSelectArg1, TaTexture,
+       ColorArgb(128, 255, 128, 0)},
+      {"diffuse colour alone", true, TopSelectArg1, TaDiffuse, TaCurrent, TopSelectArg1, TaTexture,
+       ColorArgb(128, 128, 255, 64)},
+      {"second argument", true, TopSelectArg2, TaTexture, TaCurrent, TopSelectArg1, TaTexture,
+       ColorArgb(128, 128, 255, 64)},
+      {"alpha modulated", true, TopModulate, TaTexture, TaCurrent, TopModulate, TaTexture,
+       ColorArgb(64, 128, 128, 0)},
+      {"diffuse alpha", true, TopModulate, TaTexture, TaCurrent, TopSelectArg1, TaDiffuse,
+       ColorArgb(128, 128, 128, 0)},
+      {"stage off", true, TopDisable, TaTexture, TaCurrent, TopSelectArg1, TaTexture, diffuse},
+      // Without a texture a stage that starts from the texture is not processed...
+      {"no texture", false, TopModulate, TaTexture, TaCurrent, TopSelectArg1, TaTexture, diffuse},
+      // ...while any other stage reads the missing texture as opaque white.
+      {"no texture, second argument", false, TopSelectArg2, TaTexture, TaCurrent, TopSelectArg1,
+       TaTexture, ColorArgb(255, 128, 255, 64)},
+      {"no texture, diffuse first", false, TopModulate, TaDiffuse, TaTexture, TopSelectArg1,
+       TaTexture, ColorArgb(255, 128, 255, 64)},
+  };
+  for (const Case& c : cases) {
+    device_->SetTexture(0, c.textured ? texture : nullptr);
+    device_->SetTextureStageState(0, TTextureStageState::ColorOp, c.colorOp);
+    device_->SetTextureStageState(0, TTextureStageState::ColorArg1, c.colorArg1);
+    device_->SetTextureStageState(0, TTextureStageState::ColorArg2, c.colorArg2);
+    device_->SetTextureStageState(0, TTextureStageState::AlphaOp, c.alphaOp);
+    device_->SetTextureStageState(0, TTextureStageState::AlphaArg1, c.alphaArg1);
+    device_->SetTextureStageState(0, TTextureStageState::AlphaArg2, TaCurrent);
+    device_->Clear(0, 1);
+    Draw(MiddleQuad(diffuse));
+    EXPECT_TRUE(ColorNear(ShownCentre(), c.expected)) << c.name;
+  }
+}
+
+// A 2 x 2 texture over the whole screen with v = 0 at the top: row 0 is the top row, column 0
+// the left column.
+TEST_F(PixelTest, TexelRowZeroIsTheTopOfAQuadWithVZeroAtTheTop) {
+  LightingOff();
+  device_->SetTextureStageState(0, TTextureStageState::MagFilter, TexfPoint);
+  const TColor red = ColorArgb(255, 255, 0, 0), green = ColorArgb(255, 0, 255, 0);
+  const TColor blue = ColorArgb(255, 0, 0, 255), white = ColorArgb(255, 255, 255, 255);
+  device_->SetTexture(0, MakeTexture(2, 2, {red, green, blue, white}));
+  Draw(Quad(-1, -1, 1, 1, 0.5F, white));
+  const TImage shown = Show();
+  EXPECT_TRUE(ColorNear(shown.Pixel(kWidth / 4, kHeight / 4), red));
+  EXPECT_TRUE(ColorNear(shown.Pixel(3 * kWidth / 4, kHeight / 4), green));
+  EXPECT_TRUE(ColorNear(shown.Pixel(kWidth / 4, 3 * kHeight / 4), blue));
+  EXPECT_TRUE(ColorNear(shown.Pixel(3 * kWidth / 4, 3 * kHeight / 4), white));
+}
+
+// Raw texels of each format, drawn as the texture alone (colour and alpha).
+TEST_F(PixelTest, SixteenBitTexelsWidenToEightBits) {
+  LightingOff();
+  device_->SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
+  struct Case {
+    TFormat format;
+    std::uint32_t texel;
+    TColor expected;
+  } const cases[] = {
+      {FormatA4R4G4B4, 0xF84C, ColorArgb(255, 0x88, 0x44, 0xCC)},
+      {FormatA4R4G4B4, 0x7FFF, ColorArgb(0x77, 255, 255, 255)},
+      {FormatA1R5G5B5, 0x8000 | 31 << 10 | 8 << 5 | 2, ColorArgb(255, 255, 66, 16)},
+      {FormatA1R5G5B5, 0x03E0, ColorArgb(0, 0, 255, 0)},
+      {FormatA8R8G8B8, 0x80112233, ColorArgb(0x80, 0x11, 0x22, 0x33)},
+  };
+  for (const Case& c : cases) {
+    TTextureRef texture;
+    ASSERT_EQ(device_->CreateTexture(1, 1, c.format, &texture), kResultOk);
+    TLockedRect rect;
+    texture->LockRect(&rect);
+    std::memcpy(rect.Bits, &c.texel, static_cast<std::size_t>(TexelSize(c.format)));
+    texture->UnlockRect();
+    device_->SetTexture(0, texture);
+    device_->Clear(0, 1);
+    Draw(MiddleQuad(ColorArgb(255, 255, 255, 255)));
+    EXPECT_TRUE(ColorNear(ShownCentre(), c.expected, 1)) << c.format << " " << std::hex << c.texel;
+  }
+}
+
+// ---- Blending, culling, depth -------------------------------------------------------------------
+
+TEST_F(PixelTest, BlendingAddsOrMixesByAlpha) {
+  LightingOff();
+  struct Case {
+    const char* name;
+    bool enable;
+    std::uint32_t src, dest;
+    TColor clear, quad, expected;
+  } const cases[] = {
+      {"off", false, BlendOne, BlendOne, ColorArgb(255, 0, 0, 200), ColorArgb(64, 200, 0, 0),
+       ColorArgb(64, 200, 0, 0)},
+      {"on with one / zero", true, BlendOne, BlendZero, ColorArgb(255, 0, 0, 200),
+       ColorArgb(64, 200, 0, 0), ColorArgb(64, 200, 0, 0)},
+      {"additive", true, BlendOne, BlendOne, ColorArgb(255, 200, 60, 70),
+       ColorArgb(255, 100, 100, 100), ColorArgb(255, 255, 160, 170)},
+      // 200 x 64/255 and 200 x 191/255.
+      {"alpha", true, BlendSrcAlpha, BlendInvSrcAlpha, ColorArgb(255, 0, 0, 200),
+       ColorArgb(64, 200, 0, 0), ColorArgb(207, 50, 0, 150)},
+  };
+  for (const Case& c : cases) {
+    device_->SetRenderState(TRenderState::AlphaBlendEnable, c.enable);
+    device_->SetRenderState(TRenderState::SrcBlend, c.src);
+    device_->SetRenderState(TRenderState::DestBlend, c.dest);
+    device_->Clear(c.clear, 1);
+    Draw(kFvfColored, Convert<TColoredVertex, 4>(MiddleQuad(c.quad)));
+    EXPECT_TRUE(ColorNear(ShownCentre(), c.expected)) << c.name;
+  }
+}
+
+TEST_F(PixelTest, CullingRemovesTheWindingItNames) {
+  LightingOff();
+  const TQuad clockwise = MiddleQuad(ColorArgb(255, 255, 255, 255));
+  const TQuad counterClockwise = {clockwise[1], clockwise[0], clockwise[3], clockwise[2]};
+  struct Case {
+    std::uint32_t cull;
+    bool clockwiseShown, counterClockwiseShown;
+  } const cases[] = {
+      {CullCounterClockwise, true, false},
+      {CullClockwise, false, true},
+      {CullNone, true, true},
+  };
+  for (const Case& c : cases) {
+    device_->SetRenderState(TRenderState::CullMode, c.cull);
+    for (const bool cw : {true, false}) {
+      device_->Clear(0, 1);
+      Draw(cw ? clockwise : counterClockwise);
+      const bool shown = ShownCentre() != 0;
+      EXPECT_EQ(shown, cw ? c.clockwiseShown : c.counterClockwiseShown)
+          << "cull " << c.cull << (cw ? ", clockwise quad" : ", counter-clockwise quad");
+    }
+  }
+}
+
+// Under an identity projection the visible depth is 0..1, as the game's projection maps it.
+TEST_F(PixelTest, DepthRunsFromZeroToWAndTestsLessOrEqual) {
+  LightingOff();
+  const TColor red = ColorArgb(255, 255, 0, 0), green = ColorArgb(255, 0, 255, 0);
+  for (const auto& [z, shown] : {std::pair{-0.05F, false}, std::pair{0.01F, true},
+                                 std::pair{0.99F, true}, std::pair{1.05F, false}}) {
+    device_->Clear(0, 1);
+    Draw(MiddleQuad(green, z));
+    EXPECT_EQ(ShownCentre() != 0, shown) << "depth " << z;
+  }
+
+  struct Case {
+    bool zEnable;
+    float secondZ;
+    TColor expected;
+  } const cases[] = {
+      {true, 0.5F, green}, {true, 0.4F, green}, {true, 0.6F, red}, {false, 0.6F, green}};
+  for (const Case& c : cases) {
+    device_->SetRenderState(TRenderState::ZEnable, 1);
+    device_->Clear(0, 1);
+    Draw(MiddleQuad(red, 0.5F));
+    device_->SetRenderState(TRenderState::ZEnable, c.zEnable);
+    Draw(MiddleQuad(green, c.secondZ));
+    EXPECT_TRUE(ColorNear(ShownCentre(), c.expected)) << c.zEnable << " " << c.secondZ;
+  }
+}
+
+// ---- The game's camera and the presented frame --------------------------------------------------
+
+// The brick of glass cell (row 1, column 1), seen by the game's camera: the quad lands where the
+// view and projection put its corners.
+TEST_F(PixelTest, TheGameCameraPutsAQuadWhereItsMatricesSay) {
+  LightingOff();
+  const TMatrix view = MatrixLookAtLH({5.5F, 10.5F, -19}, {5.5F, 10.5F, 0}, {0, 1, 0});
+  const TMatrix projection = MatrixPerspectiveLH(1, 0.75F, 1, 25);
+  device_->SetTransform(TTransformState::View, view);
+  device_->SetTransform(TTransformState::Projection, projection);
+  const TColor red = ColorArgb(255, 255, 0, 0);
+  Draw(Quad(0.5F, 0.5F, 1.5F, 1.5F, 0, red));
+  const TImage shown = Show();
+
+  const auto screen = [&](float x, float y) {
+    const TVector3 eye = TransformPoint({x, y, 0}, view);
+    const float sx = (eye.x * projection._11 / eye.z + 1) / 2 * kWidth;
+    const float sy = (1 - eye.y * projection._22 / eye.z) / 2 * kHeight;
+    return std::pair{static_cast<int>(sx), static_cast<int>(sy)};
+  };
+  const auto [left, top] = screen(0.5F, 1.5F);
+  const auto [right, bottom] = screen(1.5F, 0.5F);
+  ASSERT_GT(right - left, 4);
+  ASSERT_GT(bottom - top, 4);
+  EXPECT_TRUE(ColorNear(shown.Pixel((left + right) / 2, (top + bottom) / 2), red));
+  EXPECT_TRUE(ColorNear(shown.Pixel(left + 1, top + 1), red));
+  EXPECT_TRUE(ColorNear(shown.Pixel(right - 1, bottom - 1), red));
+  EXPECT_EQ(shown.Pixel(left - 2, top + 2), ColorArgb(255, 0, 0, 0));
+  EXPECT_EQ(shown.Pixel(right + 1, top + 2), ColorArgb(255, 0, 0, 0));
+  EXPECT_EQ(shown.Pixel(left + 2, top - 2), ColorArgb(255, 0, 0, 0));
+  EXPECT_EQ(shown.Pixel(kCentreX, kCentreY), ColorArgb(255, 0, 0, 0));
+}
+
+TEST_F(PixelTest, ReadBackGivesThePresentedFrameTopRowFirst) {
+  EXPECT_TRUE(device_->ReadPresentedFrame().Empty());
+  LightingOff();
+  const TColor yellow = ColorArgb(255, 255, 255, 0);
+  device_->Clear(ColorArgb(255, 0, 0, 255), 1);
+  Draw(Quad(-1, 0, 1, 1, 0.5F, yellow));  // the upper half of the screen
+  ASSERT_EQ(device_->Present(), kResultOk);
+  device_->Clear(ColorArgb(255, 0, 255, 0), 1);  // the next frame, not yet presented
+
+  const TImage shown = device_->ReadPresentedFrame();
+  ASSERT_EQ(shown.Rgba.size(), std::size_t{kWidth} * kHeight * 4);
+  EXPECT_EQ(shown.Pixel(kCentreX, 0), yellow);
+  EXPECT_EQ(shown.Pixel(kCentreX, kHeight - 1), ColorArgb(255, 0, 0, 255));
+  EXPECT_EQ(shown.Rgba[0], 255);  // red, green, blue, alpha in that order
+  EXPECT_EQ(shown.Rgba[2], 0);
+}
+
+// ---- Pictures -----------------------------------------------------------------------------------
+
+// A file in the temporary folder, named after the running test, removed when the holder goes.
+class TTempFile {
+ public:
+  explicit TTempFile(const std::string& extension) {
+    static int made = 0;
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    path_ =
+        testing::TempDir() + "vz_" + info->name() + "_" + std::to_string(made++) + "." + extension;
+  }
+  ~TTempFile() { std::remove(path_.c_str()); }
+  TTempFile(const TTempFile&) = delete;
+  TTempFile& operator=(const TTempFile&) = delete;
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Writes `colors` (top row first) as a 24-bit BMP, or as a JPEG when the name ends in ".jpg".
+void WritePicture(const std::string& path, int width, int height,
+                  const std::vector<TColor>& colors) {
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+  for (int i = 0; i < width * height; ++i) {
+    auto* p = static_cast<std::uint8_t*>(surface->pixels) + (i / width) * surface->pitch +
+              (i % width) * 3;
+    const TColor c = colors[static_cast<std::size_t>(i)];
+    p[0] = static_cast<std::uint8_t>(ColorRed(c));
+    p[1] = static_cast<std::uint8_t>(ColorGreen(c));
+    p[2] = static_cast<std::uint8_t>(ColorBlue(c));
+  }
+  const bool jpeg = path.ends_with(".jpg");
+  const int saved =
+      jpeg ? IMG_SaveJPG(surface, path.c_str(), 95) : SDL_SaveBMP(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  EXPECT_EQ(saved, 0) << SDL_GetError();
+}
+
+// Writes `colors` (top row first) as a 32-bit uncompressed TGA, stored bottom row first as TGA
+// pictures usually are.
+void WriteTga(const std::string& path, int width, int height, const std::vector<TColor>& colors) {
+  std::vector<std::uint8_t> bytes(18, 0);
+  bytes[2] = 2;  // uncompressed true colour
+  bytes[12] = static_cast<std::uint8_t>(width);
+  bytes[14] = static_cast<std::uint8_t>(height);
+  bytes[16] = 32;
+  bytes[17] = 8;  // eight alpha bits, origin at the bottom left
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const TColor c = colors[static_cast<std::size_t>(y * width + x)];
+      for (int shift : {0, 8, 16, 24}) bytes.push_back(static_cast<std::uint8_t>(c >> shift));
+    }
+  }
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+}
+
+const TColor kRed = ColorArgb(255, 255, 0, 0);
+const TColor kWhite = ColorArgb(255, 255, 255, 255);
+const TColor kNearWhite = ColorArgb(255, 254, 255, 255);
+const TColor kBrick = ColorArgb(255, 200, 100, 50);
+const TColor kBlack = ColorArgb(255, 0, 0, 0);
+
+TEST(TextureLoader, BitmapLoadsTopRowFirstAndTheKeyClearsOpaqueWhite) {
+  TRecordingDevice device;
+  const TTempFile bmp("bmp");
+  WritePicture(bmp.Path(), 3, 2, {kRed, kWhite, kBrick, kBlack, kNearWhite, kWhite});
+  struct Case {
+    TFormat format;
+    TColor key;
+    std::vector<TColor> expected;  // row 0 first
+  } const cases[] = {
+      {FormatA8R8G8B8, kNoColorKey, {kRed, kWhite, kBrick, kBlack, kNearWhite, kWhite}},
+      {FormatUnknown, kOpaqueWhiteKey, {kRed, 0, kBrick, kBlack, kNearWhite, 0}},
+      // Four bits a channel: 254 keeps its top bits, the brick colour becomes 0xFC63.
+      {FormatA4R4G4B4, kOpaqueWhiteKey, {kRed, 0, 0xFFCC6633, kBlack, kWhite, 0}},
+      {FormatA1R5G5B5, kOpaqueWhiteKey, {kRed, 0, 0xFFCE6331, kBlack, kWhite, 0}},
+  };
+  for (const Case& c : cases) {
+    TTextureRef texture;
+    ASSERT_EQ(LoadTextureFromFile(device, bmp.Path(), c.format, c.key, &texture), kResultOk);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Width(), 3);
+    EXPECT_EQ(texture->Height(), 2);
+    EXPECT_EQ(texture->Format(), c.format == FormatUnknown ? FormatA8R8G8B8 : c.format);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(texture->TexelColor(i % 3, i / 3), c.expected[static_cast<std::size_t>(i)])
+          << "format " << c.format << ", texel " << i % 3 << ", row " << i / 3;
+    }
+  }
+}
+
+TEST(TextureLoader, TargaKeepsItsAlphaAndJpegItsColours) {
+  TRecordingDevice device;
+  const TColor glow = ColorArgb(128, 255, 200, 100);
+  const TTempFile tga("tga");
+  WriteTga(tga.Path(), 2, 2, {glow, kRed, 0, kWhite});
+  TTextureRef texture;
+  ASSERT_EQ(LoadTextureFromFile(device, tga.Path(), FormatA8R8G8B8, kNoColorKey, &texture),
+            kResultOk);
+  EXPECT_EQ(texture->TexelColor(0, 0), glow);
+  EXPECT_EQ(texture->TexelColor(1, 0), kRed);
+  EXPECT_EQ(texture->TexelColor(0, 1), 0U);
+  EXPECT_EQ(texture->TexelColor(1, 1), kWhite);
+
+  const TTempFile jpg("jpg");
+  WritePicture(jpg.Path(), 16, 8, std::vector<TColor>(16 * 8, kBrick));
+  ASSERT_EQ(LoadTextureFromFile(device, jpg.Path(), FormatA8R8G8B8, kOpaqueWhiteKey, &texture),
+            kResultOk);
+  EXPECT_EQ(texture->Width(), 16);
+  EXPECT_EQ(texture->Height(), 8);
+  EXPECT_TRUE(ColorNear(texture->TexelColor(7, 3), kBrick, 3));
+}
+
+TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
+  TRecordingDevice device;
+  const TTempFile garbage("bmp");
+  std::ofstream(garbage.Path()) << "BM this is not a picture";
+  const TTempFile good("bmp");
+  WritePicture(good.Path(), 1, 1, {kRed});
+  struct Case {
+    std::string path;
+    TResult createResult;
+  } const cases[] = {
+      {testing::TempDir() + "vz_no_such_picture.bmp", kResultOk},
+      {garbage.Path(), kResultOk},
+      {good.Path(), kResultOutOfMemory},  // the device refuses the texture
+  };
+  for (const Case& c : cases) {
+    device.FailCreates(c.createResult);
+    TTextureRef texture = std::make_shared<TTexture>(1, 1, FormatA8R8G8B8);
+    std::string error;
+    EXPECT_TRUE(
+        Failed(LoadTextureFromFile(device, c.path, FormatA8R8G8B8, kNoColorKey, &texture, &error)));
+    EXPECT_FALSE(texture) << c.path;
+    EXPECT_NE(error.find(c.path), std::string::npos) << error;
+  }
+}
+
+// The colour key on screen: a keyed picture drawn with alpha blending lets the background
+// through where it was white.
+TEST_F(PixelTest, KeyedWhiteIsTransparentOnScreen) {
+  const TTempFile bmp("bmp");
+  WritePicture(bmp.Path(), 2, 1, {kRed, kWhite});
+  TTextureRef texture;
+  ASSERT_EQ(LoadTextureFromFile(*device_, bmp.Path(), FormatA8R8G8B8, kOpaqueWhiteKey, &texture),
+            kResultOk);
+  LightingOff();
+  device_->SetTexture(0, texture);
+  device_->SetRenderState(TRenderState::AlphaBlendEnable, 1);
+  device_->SetRenderState(TRenderState::SrcBlend, BlendSrcAlpha);
+  device_->SetRenderState(TRenderState::DestBlend, BlendInvSrcAlpha);
+  device_->SetTextureStageState(0, TTextureStageState::MagFilter, TexfPoint);
+  device_->Clear(ColorArgb(255, 0, 0, 255), 1);
+  Draw(Quad(-1, -1, 1, 1, 0.5F, kWhite));
+  const TImage shown = Show();
+  EXPECT_TRUE(ColorNear(shown.Pixel(kWidth / 4, kCentreY), kRed));
+  EXPECT_TRUE(ColorNear(shown.Pixel(3 * kWidth / 4, kCentreY), ColorArgb(255, 0, 0, 255)));
+}
+
+}  // namespace
+}  // namespace vz
