@@ -300,6 +300,12 @@ TVector3 Normalized(TVector3 v) {
   return len > 0 ? TVector3{v.x / len, v.y / len, v.z / len} : v;
 }
 
+// Clears OpenGL's error flags, so that the next glGetError speaks of what follows.
+void ForgetGlErrors() {
+  for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+  }
+}
+
 void SetColor3(std::vector<float>& out, const TColorValue& c) {
   out.insert(out.end(), {c.r, c.g, c.b});
 }
@@ -466,6 +472,7 @@ TResult TGlDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf,
                                       TVertexBufferRef* buffer) {
   buffer->reset();
   if (length == 0 || VertexLayout(fvf).Size == 0) return kResultInvalidCall;
+  ForgetGlErrors();
   *buffer = std::make_shared<TGlVertexBuffer>(length, fvf, alive_);
   return glGetError() == GL_OUT_OF_MEMORY ? (buffer->reset(), kResultOutOfMemory) : kResultOk;
 }
@@ -473,6 +480,7 @@ TResult TGlDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf,
 TResult TGlDevice::CreateTexture(int width, int height, TFormat format, TTextureRef* texture) {
   texture->reset();
   if (width < 1 || height < 1 || !SupportsTextureFormat(format)) return kResultInvalidCall;
+  ForgetGlErrors();
   *texture = std::make_shared<TGlTexture>(width, height, format, alive_);
   return glGetError() == GL_NO_ERROR ? kResultOk : (texture->reset(), kResultInvalidCall);
 }

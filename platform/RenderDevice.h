@@ -161,8 +161,11 @@ enum TTextureOp : std::uint32_t {
   TopModulate = 4,
 };
 
-// Stage arguments. On stage 0 the current colour is the diffuse colour. A stage without a texture
-// reads the texture argument as opaque white.
+// Stage arguments. On stage 0 the current colour is the diffuse colour. Without a texture bound,
+// a stage whose first colour argument is the texture (and whose colour operation is not
+// TopSelectArg2) is not processed at all: it passes the diffuse colour and alpha on, so an
+// untextured quad shows its vertex colour and opacity. Any other stage reads the missing texture
+// as opaque white.
 enum TTextureArg : std::uint32_t {
   TaDiffuse = 0,
   TaCurrent = 1,

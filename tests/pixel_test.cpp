@@ -548,6 +548,78 @@ TEST_F(PixelTest, ReadBackGivesThePresentedFrameTopRowFirst) {
   EXPECT_EQ(shown.Rgba[2], 0);
 }
 
+// A buffer of two triangles (left half, right half of the screen) drawn as a list from vertex 3,
+// then changed in part and drawn again; and a texture changed after its first use.
+TEST_F(PixelTest, WhatIsUnlockedReachesTheScreen) {
+  LightingOff();
+  const TColor red = ColorArgb(255, 255, 0, 0), blue = ColorArgb(255, 0, 0, 255);
+  const std::array<TColoredVertex, 6> triangles = {{{-1, 1, 0.5F, red},
+                                                    {0, -1, 0.5F, red},
+                                                    {-1, -1, 0.5F, red},
+                                                    {0, 1, 0.5F, red},
+                                                    {1, -1, 0.5F, red},
+                                                    {0, -1, 0.5F, red}}};
+  TVertexBufferRef buffer;
+  ASSERT_EQ(device_->CreateVertexBuffer(sizeof triangles, kFvfColored, &buffer), kResultOk);
+  std::uint8_t* data = nullptr;
+  buffer->Lock(0, 0, &data);
+  std::memcpy(data, triangles.data(), sizeof triangles);
+  buffer->Unlock();
+  device_->SetStreamSource(0, buffer, sizeof(TColoredVertex));
+  device_->SetVertexShader(kFvfColored);
+  ASSERT_EQ(device_->DrawPrimitive(PtTriangleList, 3, 1), kResultOk);
+  TImage shown = Show();
+  EXPECT_EQ(shown.Pixel(kWidth / 4, 3 * kHeight / 4), ColorArgb(255, 0, 0, 0));
+  EXPECT_EQ(shown.Pixel(3 * kWidth / 4, 3 * kHeight / 4), red);
+
+  // Only the colours of vertices 3 to 5 change.
+  ASSERT_EQ(buffer->Lock(3 * sizeof(TColoredVertex), 3 * sizeof(TColoredVertex), &data), kResultOk);
+  for (int i = 0; i < 3; ++i) std::memcpy(data + i * sizeof(TColoredVertex) + 12, &blue, 4);
+  buffer->Unlock();
+  device_->Clear(0, 1);
+  ASSERT_EQ(device_->DrawPrimitive(PtTriangleList, 0, 2), kResultOk);
+  shown = Show();
+  EXPECT_EQ(shown.Pixel(kWidth / 4, 3 * kHeight / 4), red);
+  EXPECT_EQ(shown.Pixel(3 * kWidth / 4, 3 * kHeight / 4), blue);
+
+  const TTextureRef texture = MakeTexture(1, 1, {red});
+  device_->SetTexture(0, texture);
+  Draw(MiddleQuad(ColorArgb(255, 255, 255, 255)));
+  EXPECT_EQ(ShownCentre(), red);
+  TLockedRect rect;
+  texture->LockRect(&rect);
+  std::memcpy(rect.Bits, &blue, 4);
+  texture->UnlockRect();
+  Draw(MiddleQuad(ColorArgb(255, 255, 255, 255)));
+  EXPECT_EQ(ShownCentre(), blue);
+}
+
+// Resources belong to the device that made them; once it is gone they are plain memory.
+TEST_F(PixelTest, ResourcesStayWithTheirDeviceAndOutliveIt) {
+  TRecordingDevice other;
+  TTextureRef foreignTexture;
+  TVertexBufferRef foreignBuffer;
+  other.CreateTexture(1, 1, FormatA8R8G8B8, &foreignTexture);
+  other.CreateVertexBuffer(64, kFvfColored, &foreignBuffer);
+  EXPECT_EQ(device_->SetTexture(0, foreignTexture), kResultInvalidCall);
+  EXPECT_EQ(device_->SetStreamSource(0, foreignBuffer, 16), kResultInvalidCall);
+
+  TTextureRef texture;
+  TVertexBufferRef buffer;
+  ASSERT_EQ(device_->CreateTexture(2, 2, FormatA4R4G4B4, &texture), kResultOk);
+  ASSERT_EQ(device_->CreateVertexBuffer(64, kFvfColored, &buffer), kResultOk);
+  device_->SetTexture(0, texture);
+  device_.reset();
+  TLockedRect rect;
+  ASSERT_EQ(texture->LockRect(&rect), kResultOk);
+  rect.Bits[0] = 0x12;
+  EXPECT_EQ(texture->UnlockRect(), kResultOk);
+  std::uint8_t* data = nullptr;
+  ASSERT_EQ(buffer->Lock(0, 0, &data), kResultOk);
+  EXPECT_EQ(buffer->Unlock(), kResultOk);
+  EXPECT_EQ(texture->Texel(0, 0), 0x12U);
+}
+
 // ---- Pictures -----------------------------------------------------------------------------------
 
 // A file in the temporary folder, named after the running test, removed when the holder goes.
