@@ -1,31 +1,70 @@
-// Process entry. For now the program loads the rule data it has and reports what the build
-// contains; the window and the game loop sit on top of this.
+// Process entry: the command line, the game and user folders, then the main window's run.
+#include <CLI/CLI.hpp>
 #include <cstdio>
-#include <exception>
 #include <filesystem>
+#include <string>
 
-#include "game/GameState.h"
-#include "platform/Errors.h"
-#include "scene/FigShapes.h"
+#include "app/unitMain.h"
+#include "platform/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder of the running executable: the game directory with the data tree beside it.
+fs::path ExecutableDir(const char* argv0) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) return self.parent_path();
+  return fs::absolute(argv0, ec).parent_path();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  // Data files are found relative to the game directory, the executable's folder.
-  if (argc > 0) {
-    std::error_code ec;
-    const auto dir = std::filesystem::absolute(argv[0], ec).parent_path();
-    if (!ec) std::filesystem::current_path(dir, ec);
+  vz::TRunOptions run;
+  std::string dataDir, userDir;
+  long seed = -1, fixedStep = -1, frames = -1;
+
+  CLI::App app{"Vexel Zuriz - a 3D falling-block puzzle game", "vexel-zuriz"};
+  app.set_version_flag("--version", std::string("Vexel Zuriz ") + VZ_VERSION);
+  app.add_flag("--headless", run.Headless, "Run without showing a window or using a sound device");
+  app.add_option("--data-dir", dataDir,
+                 "Folder of the game's data (default: the executable's folder)");
+  app.add_option("--user-dir", userDir,
+                 "Folder for config.ini, highscores.dat, debug.txt and result.txt");
+  app.add_option("--seed", seed, "Seed of the random generator (default: the clock)")
+      ->check(CLI::NonNegativeNumber);
+  app.add_option("--fixed-step", fixedStep,
+                 "Run on a virtual clock advancing MS milliseconds per frame")
+      ->check(CLI::Range(1L, 1000L));
+  app.add_option("--frames", frames, "Shut down normally after N frames")
+      ->check(CLI::PositiveNumber);
+  app.add_option("--screenshot", run.Screenshot, "Write the last frame as a PNG file at the end");
+  CLI11_PARSE(app, argc, argv);
+
+  if (seed >= 0) run.Seed = static_cast<std::uint64_t>(seed);
+  if (fixedStep > 0) run.FixedStep = static_cast<std::uint32_t>(fixedStep);
+  if (frames > 0) run.Frames = frames;
+
+  // Paths the player gives are taken relative to where the game was started from.
+  std::error_code ec;
+  if (!run.Screenshot.empty()) run.Screenshot = fs::absolute(run.Screenshot, ec).string();
+  const fs::path gameDir = dataDir.empty() ? ExecutableDir(argv[0]) : fs::absolute(dataDir, ec);
+  if (!userDir.empty()) {
+    const fs::path dir = fs::absolute(userDir, ec);
+    fs::create_directories(dir, ec);
+    vz::SetUserDir(dir.string());
+  } else {
+    vz::SetUserDir(vz::DefaultUserDir(gameDir.string()));
   }
-  try {
-    vz::LoadFigImages();
-    vz::CreateRuleObjects();
-    vz::NewGame();
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+  fs::current_path(gameDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "Vexel Zuriz: cannot enter the game folder %s: %s\n", gameDir.c_str(),
+                 ec.message().c_str());
     return 1;
   }
-  std::printf("Vexel Zuriz %s\n", VZ_VERSION);
-  std::printf("  figure shapes: 7 kinds x 4 turns loaded from %s\n", vz::kFigImagesFile);
-  std::printf("  glass: %d x %d cells, a new game is ready\n", vz::kGlassCols, vz::kGlassRows);
-  std::printf("  the window, scene, menus and sound are not part of this build yet\n");
-  return 0;
+
+  vz::TfrmD3D window(run);
+  return window.Run();
 }

@@ -4,6 +4,8 @@
 
 namespace vz {
 
+int SoundVolume = 0;
+
 namespace {
 
 std::vector<TSoundRequest> g_requests;

@@ -32,6 +32,9 @@ enum TSoundEffect : int {
 
 inline constexpr int kSoundCount = 20;
 
+// Volume step of the effects, 0 (silent) to 9.
+extern int SoundVolume;
+
 struct TSoundRequest {
   int Effect = 0;
   bool FromStart = false;

@@ -2,6 +2,8 @@
 
 namespace vz {
 
+std::uint8_t BrickQuality = 1;
+
 TMatrix TModel::ClassTurnMatrix = MatrixIdentity();
 
 TModel::TModel(std::uint8_t modelIndex, float x, float y, float z)

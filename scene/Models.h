@@ -11,6 +11,9 @@
 
 namespace vz {
 
+// The model slot every brick is drawn with: 0 low, 1 medium (the default), 2 high quality.
+extern std::uint8_t BrickQuality;
+
 class TModel {
  public:
   TModel(std::uint8_t modelIndex, float x, float y, float z);
@@ -73,11 +76,11 @@ class TFigure : public TBrick {
   // The turn whose shape is in force: TargetTurn() while turning, Turn otherwise.
   std::int32_t TurnInForce() const { return Turning ? TargetTurn() : Turn; }
 
-  float PosX = 0;      // drawn column of the box's left side
-  float PosY = 0;      // drawn row of the box's top; never above Row
-  std::int32_t Col = 0;  // column of the box's left side
-  std::int32_t Row = 0;  // row of the box's top
-  std::int32_t Turn = 1;  // 1..4
+  float PosX = 0;          // drawn column of the box's left side
+  float PosY = 0;          // drawn row of the box's top; never above Row
+  std::int32_t Col = 0;    // column of the box's left side
+  std::int32_t Row = 0;    // row of the box's top
+  std::int32_t Turn = 1;   // 1..4
   std::uint8_t Slide = 0;  // 0 none, 1 stepping left, 2 stepping right
   TMatrix ScaleMatrix;     // uniform scaling by Scale (identity until the first growth step)
   float Scale = 1;         // drawing size, 1.0 = full brick

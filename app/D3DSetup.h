@@ -1,0 +1,45 @@
+// The display device and what lives with it beyond one scene: device creation in a window or full
+// screen, the texture format, the shared vertex buffers, the two lights and the ambient level, the
+// camera, and the release of all of it.
+#pragma once
+
+#include <string>
+
+#include "platform/RenderDevice.h"
+#include "platform/Window.h"
+
+namespace vz {
+
+// The camera: from (GlassCentreX, GlassCentreY, CameraZ) towards the glass centre.
+inline constexpr float GlassCentreX = 5.5F;
+inline constexpr float GlassCentreY = 10.5F;
+inline constexpr float CameraZ = -19.0F;
+
+// The back buffer's colour format numbers as the log reports them.
+inline constexpr std::int32_t kFormatX8R8G8B8 = 22;
+
+// Creates the windowed device, drawing at the window's pixel size. Drops any previous device and
+// buffers first.
+TResult InitD3D(TWindow& window);
+// Creates the full-screen device at the configured resolution (0 x 0: the screen's own size),
+// logging its progress.
+TResult InitD3DFullScreen(TWindow& window);
+// The first texture format the device takes: with alpha A8R8G8B8, A4R4G4B4, A1R5G5B5; FormatUnknown
+// when none.
+TFormat ChooseTextureFormat(bool wantAlpha);
+// The two model buffers (300,000 vertices each). A failure's result comes back; buffers already
+// made stay.
+TResult CreateModelBuffers();
+// The fade quad and the effects quad. The fade quad's result is not checked; the effects quad's is
+// returned.
+TResult CreateQuadBuffers();
+// Light 1 (directional) and light 4 (point, in front of the glass), both on; the ambient level.
+void SetupLights();
+// The view and projection transforms.
+void SetAllMatrices();
+// Drops every device resource, the device itself, the sparks, the music and the effects.
+void ReleaseAll();
+// The player-readable text of a device result code.
+std::string ErrorText(TResult code);
+
+}  // namespace vz

@@ -1,0 +1,83 @@
+// The main window and the spine of the program: start-up, the idle-driven frame loop, activation
+// and restore, the fatal-error path and shutdown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Keyboard.h"
+#include "platform/RenderDevice.h"
+#include "platform/Window.h"
+
+namespace vz {
+
+// What the command line asks of a run.
+struct TRunOptions {
+  bool Headless = false;                   // no window on any screen, no sound device
+  std::optional<std::uint64_t> Seed;       // the random generator's seed (default: the clock)
+  std::optional<std::uint32_t> FixedStep;  // a virtual clock moving this many ms per idle pass
+  std::uint32_t ClockStart = 0;            // the virtual clock's first value
+  std::optional<long> Frames;              // shut down normally after this many frames
+  std::string Screenshot;                  // a PNG of the last presented frame, written at the end
+};
+
+class TfrmD3D {
+ public:
+  explicit TfrmD3D(TRunOptions options);
+  ~TfrmD3D();
+  TfrmD3D(const TfrmD3D&) = delete;
+  TfrmD3D& operator=(const TfrmD3D&) = delete;
+
+  // Opens the window and runs the message loop until the window closes; the process's exit code.
+  int Run();
+
+  // The window's events.
+  void FormCreate();
+  void FormPaint();
+  void FormActivate();
+  void ApplicationEvents1Deactivate();
+  void ApplicationEvents1Minimize();
+  void ApplicationEvents1Restore();
+  void ApplicationEvents1Idle();
+  void FormClose();
+  void FormDestroy();
+
+  // The start-up sequence; returns normally also when it stopped on an error (Failed is then set).
+  void InitAll();
+  // Draws one frame.
+  void RenderFrame();
+  // Ends start-up or the frame in progress: everything released, a message shown, no more frames.
+  void FatalError(const std::string& caption, TResult code);
+
+  // The window's character-input handler (the name entry installs one); empty when none.
+  std::function<void(std::uint8_t)> OnKeyPress;
+
+  bool Active() const { return FActive; }
+  bool StartFailed() const { return failed_; }
+  long FramesDrawn() const { return frames_; }
+
+ private:
+  void Handle(const TWindowEvent& event);
+  void PaintLoading();
+  void QuitNow(int exitCode);
+
+  TRunOptions options_;
+  std::unique_ptr<TWindow> window_;
+  TEventKeyboard keyboard_;
+  bool FActive = false;
+  bool FirstPaint = true;
+  bool fullScreen_ = false;
+  bool failed_ = false;
+  bool settingsLoaded_ = false;  // only settings that were read are written back
+  bool closing_ = false;
+  int exitCode_ = 0;
+  long frames_ = 0;
+};
+
+// The one main window of the run (null outside Run).
+extern TfrmD3D* frmD3D;
+
+}  // namespace vz

@@ -1,0 +1,86 @@
+#include "menu/Settings.h"
+
+#include <algorithm>
+
+#include "audio/unitMusic.h"
+#include "audio/unitSound.h"
+#include "game/GameState.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "scene/Models.h"
+
+namespace vz {
+
+TDisplayOptions DisplayOptions;
+
+namespace {
+
+constexpr const char* kOptions = "Options";
+constexpr const char* kSettings = "Settings";
+
+struct TResolution {
+  int Width, Height;
+};
+constexpr TResolution kResolutions[] = {{1600, 1200}, {1280, 960}, {1152, 864},
+                                        {1024, 768},  {800, 600},  {640, 480},
+                                        {512, 384},   {400, 300},  {320, 240}};
+
+constexpr float kRotationSpeeds[] = {0.75F, 1.15F, 1.55F};
+constexpr int kSideRepeatIntervals[] = {340, 250, 170};
+
+// Index 0..2 of a three-step option; anything else counts as 0.
+std::size_t Step(int value) {
+  return value >= 0 && value <= 2 ? static_cast<std::size_t>(value) : 0;
+}
+
+}  // namespace
+
+std::string ConfigPath() { return UserFile("config.ini"); }
+
+bool ReadFullScreenOption() {
+  return TIniFile(ConfigPath()).ReadInteger(kOptions, "FullScreen", 0) == 1;
+}
+
+void ReadOptions() {
+  const TIniFile ini(ConfigPath());
+  TDisplayOptions& d = DisplayOptions;
+  if (ini.ReadInteger(kOptions, "FullScreen", 0) == 1) {
+    if (ini.ReadInteger(kOptions, "Use desktop settings", 0) == 1) {
+      d.ResolutionWidth = 0;
+      d.ResolutionHeight = 0;
+    } else {
+      const int r = ini.ReadInteger(kOptions, "Resolution", 0);
+      if (r >= 0 && r <= 8) {
+        d.ResolutionWidth = kResolutions[r].Width;
+        d.ResolutionHeight = kResolutions[r].Height;
+      }
+    }
+  }
+  d.FullScreen = ini.ReadInteger(kOptions, "FullScreen", 0) == 1;
+  GameState.RotationSpeed = kRotationSpeeds[Step(ini.ReadInteger(kOptions, "Rotation Speed", 0))];
+  GameState.SideRepeatInterval =
+      kSideRepeatIntervals[Step(ini.ReadInteger(kOptions, "Keys Sensetive", 0))];
+}
+
+void ReadSettings() {
+  const TIniFile ini(ConfigPath());
+  MusicVolume = std::clamp(ini.ReadInteger(kSettings, "Music volume", 0), 0, 9);
+  SoundVolume = std::clamp(ini.ReadInteger(kSettings, "Sound volume", 0), 0, 9);
+  GameState.TurnForward = ini.ReadInteger(kSettings, "Rotation", 0) == 1 ? 1 : 0;
+  const int quality = ini.ReadInteger(kSettings, "Brick Quality", 0);
+  if (quality >= 1 && quality <= 3) BrickQuality = static_cast<std::uint8_t>(quality - 1);
+  StartTheme = std::clamp(ini.ReadInteger(kSettings, "Music Number", 0), 0, kThemeCount - 1);
+}
+
+void WriteSettings() {
+  // Read the file anew, so that whatever else it holds now is kept.
+  TIniFile ini(ConfigPath());
+  ini.WriteInteger(kSettings, "Music volume", MusicVolume);
+  ini.WriteInteger(kSettings, "Sound volume", SoundVolume);
+  ini.WriteInteger(kSettings, "Rotation", GameState.TurnForward);
+  ini.WriteInteger(kSettings, "Brick Quality", BrickQuality + 1);
+  ini.WriteInteger(kSettings, "Music Number", CurrentTheme);
+  ini.Save();
+}
+
+}  // namespace vz

@@ -1,0 +1,33 @@
+// The options and settings in config.ini. Section "Options" (display and controls) is only read;
+// section "Settings" (what the options page changes, and the music theme) is read at start-up and
+// written back at shutdown. Every value is an integer; a missing file, section or key gives 0.
+#pragma once
+
+#include <string>
+
+namespace vz {
+
+struct TDisplayOptions {
+  bool FullScreen = false;
+  int ResolutionWidth = 0;  // 0 x 0: the screen's own size
+  int ResolutionHeight = 0;
+};
+
+extern TDisplayOptions DisplayOptions;
+
+// The settings file (in the user directory).
+std::string ConfigPath();
+
+// The full-screen option alone, read when the window is created.
+bool ReadFullScreenOption();
+// Reads section "Options": display, rotation speed, key repeat. A rotation speed or key
+// sensitivity outside 0..2 takes the value for 0, so a turn always ends and keys always repeat.
+void ReadOptions();
+// Reads section "Settings": volumes (clamped to 0..9), turn direction, brick quality and the
+// starting theme (clamped to 0..11).
+void ReadSettings();
+// Writes section "Settings" back, keeping everything else in the file. Raises InOutError when
+// the file cannot be written; the old file then stays as it was.
+void WriteSettings();
+
+}  // namespace vz

@@ -1,0 +1,356 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/Keyboard.h"
+
+namespace vz {
+
+namespace {
+
+// DirectInput numbers of the keys by their place on the keyboard.
+int ScanCodeByPosition(SDL_Scancode sc) {
+  switch (sc) {
+    case SDL_SCANCODE_ESCAPE:
+      return DIK_ESCAPE;
+    case SDL_SCANCODE_1:
+      return DIK_1;
+    case SDL_SCANCODE_2:
+      return DIK_2;
+    case SDL_SCANCODE_3:
+      return DIK_3;
+    case SDL_SCANCODE_4:
+      return DIK_4;
+    case SDL_SCANCODE_5:
+      return DIK_5;
+    case SDL_SCANCODE_6:
+      return DIK_6;
+    case SDL_SCANCODE_7:
+      return DIK_7;
+    case SDL_SCANCODE_8:
+      return DIK_8;
+    case SDL_SCANCODE_9:
+      return DIK_9;
+    case SDL_SCANCODE_0:
+      return DIK_0;
+    case SDL_SCANCODE_MINUS:
+      return DIK_MINUS;
+    case SDL_SCANCODE_EQUALS:
+      return DIK_EQUALS;
+    case SDL_SCANCODE_BACKSPACE:
+      return DIK_BACK;
+    case SDL_SCANCODE_TAB:
+      return DIK_TAB;
+    case SDL_SCANCODE_LEFTBRACKET:
+      return DIK_LBRACKET;
+    case SDL_SCANCODE_RIGHTBRACKET:
+      return DIK_RBRACKET;
+    case SDL_SCANCODE_RETURN:
+      return DIK_RETURN;
+    case SDL_SCANCODE_LCTRL:
+      return DIK_LCONTROL;
+    case SDL_SCANCODE_SEMICOLON:
+      return DIK_SEMICOLON;
+    case SDL_SCANCODE_APOSTROPHE:
+      return DIK_APOSTROPHE;
+    case SDL_SCANCODE_GRAVE:
+      return DIK_GRAVE;
+    case SDL_SCANCODE_LSHIFT:
+      return DIK_LSHIFT;
+    case SDL_SCANCODE_BACKSLASH:
+      return DIK_BACKSLASH;
+    case SDL_SCANCODE_COMMA:
+      return DIK_COMMA;
+    case SDL_SCANCODE_PERIOD:
+      return DIK_PERIOD;
+    case SDL_SCANCODE_SLASH:
+      return DIK_SLASH;
+    case SDL_SCANCODE_RSHIFT:
+      return DIK_RSHIFT;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      return DIK_MULTIPLY;
+    case SDL_SCANCODE_LALT:
+      return DIK_LMENU;
+    case SDL_SCANCODE_SPACE:
+      return DIK_SPACE;
+    case SDL_SCANCODE_CAPSLOCK:
+      return DIK_CAPITAL;
+    case SDL_SCANCODE_F1:
+      return DIK_F1;
+    case SDL_SCANCODE_F2:
+      return DIK_F2;
+    case SDL_SCANCODE_F3:
+      return DIK_F3;
+    case SDL_SCANCODE_F4:
+      return DIK_F4;
+    case SDL_SCANCODE_F5:
+      return DIK_F5;
+    case SDL_SCANCODE_F6:
+      return DIK_F6;
+    case SDL_SCANCODE_F7:
+      return DIK_F7;
+    case SDL_SCANCODE_F8:
+      return DIK_F8;
+    case SDL_SCANCODE_F9:
+      return DIK_F9;
+    case SDL_SCANCODE_F10:
+      return DIK_F10;
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+      return DIK_NUMLOCK;
+    case SDL_SCANCODE_SCROLLLOCK:
+      return DIK_SCROLL;
+    case SDL_SCANCODE_F11:
+      return DIK_F11;
+    case SDL_SCANCODE_F12:
+      return DIK_F12;
+    case SDL_SCANCODE_KP_ENTER:
+      return DIK_NUMPADENTER;
+    case SDL_SCANCODE_RCTRL:
+      return DIK_RCONTROL;
+    case SDL_SCANCODE_RALT:
+      return DIK_RMENU;
+    case SDL_SCANCODE_PAUSE:
+      return DIK_PAUSE;
+    case SDL_SCANCODE_HOME:
+      return DIK_HOME;
+    case SDL_SCANCODE_UP:
+      return DIK_UP;
+    case SDL_SCANCODE_PAGEUP:
+      return DIK_PRIOR;
+    case SDL_SCANCODE_LEFT:
+      return DIK_LEFT;
+    case SDL_SCANCODE_RIGHT:
+      return DIK_RIGHT;
+    case SDL_SCANCODE_END:
+      return DIK_END;
+    case SDL_SCANCODE_DOWN:
+      return DIK_DOWN;
+    case SDL_SCANCODE_PAGEDOWN:
+      return DIK_NEXT;
+    case SDL_SCANCODE_INSERT:
+      return DIK_INSERT;
+    case SDL_SCANCODE_DELETE:
+      return DIK_DELETE;
+    default:
+      return 0;
+  }
+}
+
+// Letter keys go by the label the player reads on them, so Y, N and P work on any layout.
+int ScanCodeOf(const SDL_Keysym& key) {
+  static constexpr int kLetters[26] = {
+      DIK_A, DIK_B, DIK_C, DIK_D, DIK_E, DIK_F, DIK_G, DIK_H, DIK_I, DIK_J, DIK_K, DIK_L, DIK_M,
+      DIK_N, DIK_O, DIK_P, DIK_Q, DIK_R, DIK_S, DIK_T, DIK_U, DIK_V, DIK_W, DIK_X, DIK_Y, DIK_Z};
+  if (key.sym >= SDLK_a && key.sym <= SDLK_z) return kLetters[key.sym - SDLK_a];
+  return ScanCodeByPosition(key.scancode);
+}
+
+// The control characters the window delivers as typed keys.
+std::uint8_t ControlCharacter(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return 13;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_ESCAPE:
+      return 27;
+    case SDLK_TAB:
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+SDL_Window* Sdl(void* w) { return static_cast<SDL_Window*>(w); }
+
+// Typed text arrives as UTF-8; the game's names are single bytes, so characters up to U+00FF
+// become that byte and the rest are dropped.
+std::string Latin1(const char* utf8) {
+  std::string out;
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+  while (*p != 0) {
+    if (*p < 0x80) {
+      out += static_cast<char>(*p++);
+    } else if ((*p & 0xE0) == 0xC0 && (p[1] & 0xC0) == 0x80) {
+      const unsigned cp = ((p[0] & 0x1FU) << 6) | (p[1] & 0x3FU);
+      if (cp <= 0xFF) out += static_cast<char>(cp);
+      p += 2;
+    } else {
+      ++p;
+      while ((*p & 0xC0) == 0x80) ++p;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::string* error) {
+  if (options.Headless) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("cannot start the video system: ") + SDL_GetError();
+    return nullptr;
+  }
+  SetGlWindowAttributes();
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.Headless) {
+    flags |= SDL_WINDOW_HIDDEN;
+  } else if (options.FullScreen) {
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+  } else {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  SDL_Window* w =
+      SDL_CreateWindow(options.Caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       options.ClientWidth, options.ClientHeight, flags);
+  if (w == nullptr) {
+    *error = std::string("cannot open the window: ") + SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  std::unique_ptr<TWindow> window(new TWindow);
+  window->window_ = w;
+  window->headless_ = options.Headless;
+  window->fullScreen_ = options.FullScreen && !options.Headless;
+  window->gl_ = TGlContext::Create(w, error);
+  if (!window->gl_) return nullptr;
+  if (!options.Headless) SDL_StartTextInput();
+  return window;
+}
+
+TWindow::~TWindow() {
+  gl_.reset();
+  if (window_ != nullptr) SDL_DestroyWindow(Sdl(window_));
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool TWindow::PollEvent(TWindowEvent* event, int waitMs) {
+  SDL_Event e;
+  while (waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0) {
+    waitMs = 0;
+    *event = TWindowEvent{};
+    switch (e.type) {
+      case SDL_QUIT:
+        event->Kind = TWindowEvent::Quit;
+        return true;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+            event->Kind = TWindowEvent::Exposed;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            event->Kind = TWindowEvent::FocusGained;
+            return true;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            event->Kind = TWindowEvent::FocusLost;
+            return true;
+          case SDL_WINDOWEVENT_MINIMIZED:
+            event->Kind = TWindowEvent::Minimized;
+            return true;
+          case SDL_WINDOWEVENT_RESTORED:
+            event->Kind = TWindowEvent::Restored;
+            return true;
+          case SDL_WINDOWEVENT_CLOSE:
+            event->Kind = TWindowEvent::Quit;
+            return true;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        const int code = ScanCodeOf(e.key.keysym);
+        if (e.type == SDL_KEYDOWN && ControlCharacter(e.key.keysym.sym) != 0) {
+          // The control key's character comes after its key event.
+          SDL_Event ch{};
+          ch.type = SDL_USEREVENT;
+          ch.user.code = ControlCharacter(e.key.keysym.sym);
+          SDL_PeepEvents(&ch, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+        if (code == 0) break;
+        event->Kind = e.type == SDL_KEYDOWN ? TWindowEvent::KeyDown : TWindowEvent::KeyUp;
+        event->ScanCode = code;
+        event->Repeat = e.key.repeat != 0;
+        return true;
+      }
+      case SDL_USEREVENT:
+        event->Kind = TWindowEvent::Char;
+        event->Character = static_cast<std::uint8_t>(e.user.code);
+        return true;
+      case SDL_TEXTINPUT: {
+        const std::string text = Latin1(e.text.text);
+        if (text.empty()) break;
+        // Several characters in one event: hand them over one by one.
+        for (std::size_t i = 1; i < text.size(); ++i) {
+          SDL_Event ch{};
+          ch.type = SDL_USEREVENT;
+          ch.user.code = static_cast<unsigned char>(text[i]);
+          SDL_PeepEvents(&ch, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
+        event->Kind = TWindowEvent::Char;
+        event->Character = static_cast<std::uint8_t>(text[0]);
+        return true;
+      }
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+void TWindow::ScreenSize(int* width, int* height) const {
+  SDL_DisplayMode mode;
+  if (!headless_ &&
+      SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(Sdl(window_)), &mode) == 0) {
+    *width = mode.w;
+    *height = mode.h;
+    return;
+  }
+  SDL_GetWindowSize(Sdl(window_), width, height);
+}
+
+void TWindow::Minimize() {
+  if (!headless_) SDL_MinimizeWindow(Sdl(window_));
+}
+
+void TWindow::Maximize() {
+  if (!headless_) SDL_RestoreWindow(Sdl(window_));
+}
+
+void TWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+
+void TWindow::ShowMessage(const std::string& caption, const std::string& text) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  if (!headless_) {
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), Sdl(window_));
+  }
+}
+
+void ShowStandaloneMessage(const std::string& caption, const std::string& text, bool headless) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  if (!headless)
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+}
+
+bool SavePng(const TImage& image, const std::string& path) {
+  if (image.Empty()) return false;
+  // The screen shows no alpha: the picture is saved as the player saw it, opaque.
+  std::vector<std::uint8_t> opaque = image.Rgba;
+  for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 255;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      opaque.data(), image.Width, image.Height, 32, image.Width * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (surface == nullptr) return false;
+  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+  SDL_FreeSurface(surface);
+  return ok;
+}
+
+}  // namespace vz

@@ -1,0 +1,83 @@
+// The game's one window on SDL2: creation (windowed or borderless full screen, or hidden on the
+// offscreen driver for headless runs), its events translated into the game's own terms, message
+// boxes and the mouse pointer. Nothing outside platform/ sees SDL.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/GlContext.h"
+#include "platform/RenderDevice.h"
+
+namespace vz {
+
+struct TWindowOptions {
+  std::string Title = "Vexel Zuriz";  // the application's name (task lists, the desktop)
+  std::string Caption = "Vexel Zuriz";
+  int ClientWidth = 704;
+  int ClientHeight = 528;
+  bool FullScreen = false;  // borderless, covering the screen
+  bool Headless = false;    // SDL's offscreen video and dummy audio drivers; never shown
+};
+
+struct TWindowEvent {
+  enum TKind {
+    None,
+    Quit,         // the player asked to close the window
+    Exposed,      // the window needs painting
+    FocusGained,  // the window became active
+    FocusLost,    // another application took the focus
+    Minimized,
+    Restored,
+    KeyDown,  // ScanCode (DirectInput numbering) went down; Repeat for auto-repeats
+    KeyUp,
+    Char,  // a typed character (single byte), control keys included: 13, 8, 27, 9
+  };
+  TKind Kind = None;
+  int ScanCode = 0;
+  bool Repeat = false;
+  std::uint8_t Character = 0;
+};
+
+class TWindow {
+ public:
+  // Starts SDL's video subsystem and opens the window with an OpenGL 3.3 context. Returns null,
+  // with the reason in *error, when no window or no such context can be had.
+  static std::unique_ptr<TWindow> Create(const TWindowOptions& options, std::string* error);
+  ~TWindow();
+  TWindow(const TWindow&) = delete;
+  TWindow& operator=(const TWindow&) = delete;
+
+  // The next pending event, or false when the queue is empty. With waitMs > 0 waits up to that
+  // long for one (used while the game is inactive, so it does not spin).
+  bool PollEvent(TWindowEvent* event, int waitMs = 0);
+
+  TGlContext& Gl() { return *gl_; }
+  bool Headless() const { return headless_; }
+  bool FullScreen() const { return fullScreen_; }
+  // The screen's size in pixels (the window's own size when headless).
+  void ScreenSize(int* width, int* height) const;
+
+  void Minimize();
+  void Maximize();
+  void ShowCursor(bool show);
+  // A modal message box (stderr as well; only stderr when headless).
+  void ShowMessage(const std::string& caption, const std::string& text);
+
+ private:
+  TWindow() = default;
+
+  void* window_ = nullptr;  // SDL_Window
+  std::unique_ptr<TGlContext> gl_;
+  bool headless_ = false;
+  bool fullScreen_ = false;
+};
+
+// Shows a message box without a window (before one exists); stderr as well.
+void ShowStandaloneMessage(const std::string& caption, const std::string& text, bool headless);
+
+// Writes a picture read back from a device as a PNG file. False when it cannot.
+bool SavePng(const TImage& image, const std::string& path);
+
+}  // namespace vz

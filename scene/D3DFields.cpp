@@ -1,0 +1,7 @@
+#include "scene/D3DFields.h"
+
+namespace vz {
+
+TD3DFields D3D;
+
+}  // namespace vz

@@ -1,0 +1,166 @@
+// config.ini, the debug log, the timing report and safe saving.
+#include "menu/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/DebugLog.h"
+#include "app/unitMeasure.h"
+#include "audio/unitMusic.h"
+#include "audio/unitSound.h"
+#include "game/GameState.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "scene/Models.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class UserDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("vz_user_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    SetUserDir(dir_.string());
+    GameState = TGameState{};
+    DisplayOptions = TDisplayOptions{};
+    BrickQuality = 1;
+    SoundVolume = MusicVolume = StartTheme = CurrentTheme = 0;
+  }
+  void TearDown() override {
+    SetUserDir("");
+    fs::permissions(dir_, fs::perms::owner_all);
+    fs::remove_all(dir_);
+  }
+  void WriteConfig(const std::string& text) {
+    std::ofstream(dir_ / "config.ini", std::ios::binary) << text;
+  }
+  fs::path dir_;
+};
+
+TEST_F(UserDirTest, WithoutAFileTheDefaultsHoldAndShutdownWritesSettingsOnly) {
+  ReadOptions();
+  ReadSettings();
+  EXPECT_FALSE(DisplayOptions.FullScreen);
+  EXPECT_FLOAT_EQ(GameState.RotationSpeed, 0.75F);
+  EXPECT_EQ(GameState.SideRepeatInterval, 340);
+  EXPECT_EQ(SoundVolume + MusicVolume, 0);
+  EXPECT_EQ(GameState.TurnForward, 0);
+  EXPECT_EQ(BrickQuality, 1);
+  EXPECT_EQ(StartTheme, 0);
+  WriteSettings();
+  const std::string text = Slurp(dir_ / "config.ini");
+  EXPECT_NE(text.find("[Settings]"), std::string::npos);
+  EXPECT_NE(text.find("Brick Quality = 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("[Options]"), std::string::npos);
+}
+
+TEST_F(UserDirTest, OptionsAreReadByTheirTables) {
+  struct Case {
+    const char* ini;
+    bool full;
+    int width, height;
+    float rotation;
+    int repeat;
+  };
+  const Case cases[] = {
+      {"FullScreen=1\nUse desktop settings=1\nResolution=3\n", true, 0, 0, 0.75F, 340},
+      {"FullScreen=1\nResolution=3\nRotation Speed=2\nKeys Sensetive=1\n", true, 1024, 768, 1.55F,
+       250},
+      {"FullScreen=0\nResolution=3\n", false, 0, 0, 0.75F, 340},
+      {"FullScreen=1\nResolution=9\nRotation Speed=7\nKeys Sensetive=-1\n", true, 0, 0, 0.75F, 340},
+      {"FullScreen=yes\nRotation Speed=1\nKeys Sensetive=2\n", false, 0, 0, 1.15F, 170},
+  };
+  for (const Case& c : cases) {
+    DisplayOptions = TDisplayOptions{};
+    WriteConfig(std::string("[Options]\n") + c.ini);
+    ReadOptions();
+    EXPECT_EQ(DisplayOptions.FullScreen, c.full) << c.ini;
+    EXPECT_EQ(ReadFullScreenOption(), c.full) << c.ini;
+    EXPECT_EQ(DisplayOptions.ResolutionWidth, c.width) << c.ini;
+    EXPECT_EQ(DisplayOptions.ResolutionHeight, c.height) << c.ini;
+    EXPECT_FLOAT_EQ(GameState.RotationSpeed, c.rotation) << c.ini;
+    EXPECT_EQ(GameState.SideRepeatInterval, c.repeat) << c.ini;
+  }
+}
+
+TEST_F(UserDirTest, SettingsRoundTripKeepingTheOptionsAndForeignKeys) {
+  WriteConfig(
+      "; the player's own note\n[Options]\nFullScreen=1\nResolution=4\n\n[Settings]\nMusic "
+      "volume=12\n"
+      "Sound volume=-3\nRotation=2\nBrick Quality=7\nMusic Number=40\nSomething else=5\n");
+  ReadSettings();
+  EXPECT_EQ(MusicVolume, 9);
+  EXPECT_EQ(SoundVolume, 0);
+  EXPECT_EQ(GameState.TurnForward, 0) << "any value but 1 reads as 0";
+  EXPECT_EQ(BrickQuality, 1) << "7 keeps the medium bricks";
+  EXPECT_EQ(StartTheme, 11);
+  CurrentTheme = 4;
+  BrickQuality = 2;
+  GameState.TurnForward = 1;
+  WriteSettings();
+  GameState = TGameState{};
+  BrickQuality = 0;
+  ReadOptions();
+  ReadSettings();
+  EXPECT_TRUE(DisplayOptions.FullScreen);
+  EXPECT_EQ(DisplayOptions.ResolutionWidth, 800);
+  EXPECT_EQ(BrickQuality, 2);
+  EXPECT_EQ(GameState.TurnForward, 1);
+  EXPECT_EQ(StartTheme, 4);
+  const std::string text = Slurp(dir_ / "config.ini");
+  EXPECT_NE(text.find("Something else"), std::string::npos);
+  EXPECT_NE(text.find("Resolution"), std::string::npos);
+}
+
+TEST_F(UserDirTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
+  WriteConfig("[Settings]\nMusic volume=3\n");
+  const std::string before = Slurp(dir_ / "config.ini");
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  if (::access(dir_.c_str(), W_OK) == 0)
+    GTEST_SKIP() << "running with rights that ignore permissions";
+  MusicVolume = 8;
+  EXPECT_THROW(WriteSettings(), InOutError);
+  EXPECT_EQ(Slurp(dir_ / "config.ini"), before);
+}
+
+TEST_F(UserDirTest, TheDebugLogStartsAfreshAndHoldsEveryLine) {
+  StartDebugLog();
+  DebugLog("first run");
+  StartDebugLog();
+  DebugLog("Convert pictures - done");
+  DebugLog("TextOut \"Loading\"");
+  EXPECT_EQ(Slurp(dir_ / "debug.txt"), "Convert pictures - done\r\nTextOut \"Loading\"\r\n");
+  SetUserDir((dir_ / "missing" / "dir").string());
+  EXPECT_THROW(StartDebugLog(), InOutError);
+}
+
+TEST_F(UserDirTest, TheTimingReportIsEmptyUntilASlotIsNamed) {
+  WriteTimingReport();
+  EXPECT_TRUE(fs::exists(dir_ / "result.txt"));
+  EXPECT_EQ(Slurp(dir_ / "result.txt"), "");
+  RecordTiming(1, "Frame", 3000);
+  RecordTiming(1, "Frame", 1000);
+  // The name, then ticks per call right-aligned to column 30, then seconds in 15 characters.
+  EXPECT_EQ(TimingReportText(1000),
+            "Frame" + std::string(17, ' ') + "2000.000" + std::string(6, ' ') + "2.0000000\r\n");
+}
+
+}  // namespace
+}  // namespace vz
