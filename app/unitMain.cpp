@@ -138,6 +138,7 @@ void TfrmD3D::FormPaint() {
   PaintLoading();
   InitAll();
   FirstPaint = false;
+  startupFailed_ = failed_;
   if (failed_ && options_.Headless) QuitNow(1);
 }
 
@@ -300,8 +301,9 @@ void TfrmD3D::FormDestroy() {
     }
   }
   ReleaseAll();
-  // Settings that were never read are not written: the player's file stays as it is.
-  if (settingsLoaded_) {
+  // Settings that were never read, or a run that never got going, leave the player's file as it
+  // is.
+  if (settingsLoaded_ && !startupFailed_) {
     try {
       WriteSettings();
     } catch (const std::exception& e) {

@@ -72,6 +72,7 @@ class TfrmD3D {
   bool fullScreen_ = false;
   bool failed_ = false;
   bool settingsLoaded_ = false;  // only settings that were read are written back
+  bool startupFailed_ = false;   // a run that never started leaves the player's files alone
   bool closing_ = false;
   int exitCode_ = 0;
   long frames_ = 0;
