@@ -1,0 +1,281 @@
+// Writes the pictures of the 3D scene: the brick picture (data/models/brick.bmp), the menu
+// background and the four game backgrounds (textures/*.jpg; the game converts them to bitmaps
+// at its first start) and the four spark textures (textures/effect*.tga).
+//
+// The brick picture is light and neutral because the game tints it into seven pure channel
+// colours and a 30 % grey: a bevelled face lit from the top left, a soft highlight and a fine
+// grain, so that a brick reads as a solid block in every colour and at every mesh quality.
+//
+// The backgrounds are painted from noise: calm, dark and low in contrast, one mood per game
+// type, with the column behind the well darkest so that bricks and text stand out.
+//
+// Usage: gen_textures GAME_DIR
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tools/kit/Canvas.h"
+#include "tools/kit/Generator.h"
+#include "tools/kit/ImageFiles.h"
+#include "tools/kit/Noise.h"
+
+namespace vz::content {
+namespace {
+
+// ---- Brick ----
+
+constexpr int kBrickSize = 256;
+
+TCanvas BrickPicture() {
+  const float n = float(kBrickSize), bevel = 22;
+  const TNoise grain(11);
+  TCanvas brick(kBrickSize, kBrickSize);
+  brick.Fill([&](float x, float y) {
+    // Distances to the four edges; the nearest one decides the bevel facet.
+    const float left = x, right = n - x, top = y, bottom = n - y;
+    const float edge = std::min({left, right, top, bottom});
+    float shade;
+    if (edge < bevel) {
+      // Facets: top brightest, left bright, right dim, bottom darkest (light from the top left).
+      const float facet = edge == top ? 0.98f : edge == left ? 0.9f : edge == right ? 0.6f : 0.5f;
+      // A little rounding: each facet lightens towards its outer rim.
+      shade = facet + 0.04f * (1 - edge / bevel);
+    } else {
+      // The face: gently convex, lit from the top left, with a soft highlight.
+      const float u = (x - bevel) / (n - 2 * bevel), v = (y - bevel) / (n - 2 * bevel);
+      shade = 0.86f - 0.1f * (u + v) / 2;
+      const float dx = u - 0.3f, dy = v - 0.28f;
+      shade += 0.1f * std::exp(-(dx * dx + dy * dy) / 0.05f);
+      // A dark groove where the face meets the bevel.
+      shade -= 0.22f * std::exp(-std::pow((edge - bevel) / 1.6f, 2.0f));
+    }
+    // The outermost rim catches a thin line of light on the lit sides.
+    if (edge < 2 && (edge == top || edge == left)) shade = 1.0f;
+    shade += 0.018f * grain.Fractal(x / 9, y / 9, 3);
+    return TColour{shade, shade, shade, 1};
+  });
+  return brick;
+}
+
+// ---- Backgrounds ----
+
+constexpr int kBackgroundWidth = 1200, kBackgroundHeight = 875;  // the quad's 36 x 26.25
+
+// A mood: the colours of a background and the noise that shapes it.
+struct TMood {
+  std::uint64_t Seed;
+  TColour Top, Bottom;     // the sky gradient
+  TColour CloudA, CloudB;  // the two colours of the clouds, mixed by a second noise
+  float CloudStrength;     // how much the clouds light the sky
+  float CloudScale;        // the clouds' size (larger is broader)
+  int Stars;               // how many points of light
+  TColour StarTint;
+  std::function<void(TCanvas&, TRandom&)> Extra;  // the mood's own touch, painted last
+};
+
+float Gauss(float d2, float width) { return std::exp(-d2 / (width * width)); }
+
+// Soft round spots of light (distant stars, specks or embers).
+void Sprinkle(TCanvas& picture, TRandom& random, int count, TColour tint, float minSize,
+              float maxSize, float maxLight, const std::function<bool(float, float)>& where) {
+  for (int i = 0; i < count; ++i) {
+    const float x = random.Range(0, float(picture.Width()));
+    const float y = random.Range(0, float(picture.Height()));
+    const float size = random.Range(minSize, maxSize);
+    // Mostly faint, a few brighter: a cubic spread of brightness.
+    const float light = maxLight * (0.15f + 0.85f * std::pow(random.Real(), 3.0f));
+    if (!where(x, y)) continue;
+    const int r = int(size * 3) + 1;
+    for (int py = int(y) - r; py <= int(y) + r; ++py)
+      for (int px = int(x) - r; px <= int(x) + r; ++px) {
+        if (px < 0 || py < 0 || px >= picture.Width() || py >= picture.Height()) continue;
+        const float dx = float(px) + 0.5f - x, dy = float(py) + 0.5f - y;
+        const float k = light * Gauss(dx * dx + dy * dy, size);
+        TColour& p = picture.At(px, py);
+        p = {p.r + tint.r * k, p.g + tint.g * k, p.b + tint.b * k, 1};
+      }
+  }
+}
+
+TCanvas Background(const TMood& mood) {
+  const float w = kBackgroundWidth, h = kBackgroundHeight;
+  const TNoise shape(mood.Seed), warp(mood.Seed + 1), hue(mood.Seed + 2);
+  TCanvas picture(kBackgroundWidth, kBackgroundHeight);
+  picture.Fill([&](float x, float y) {
+    const float u = x / h, v = y / h;  // square noise cells
+    TColour sky = Mix(mood.Top, mood.Bottom, y / h);
+    // Domain-warped clouds: soft and drifting rather than blotchy.
+    const float s = mood.CloudScale;
+    const float wx = warp.Fractal(u / s, v / s, 3),
+                wy = warp.Fractal(u / s + 5.2f, v / s + 1.3f, 3);
+    const float c = shape.Fractal(u / s + 1.5f * wx, v / s + 1.5f * wy, 6, 0.55f);
+    const float density = SmoothStep(-0.15f, 0.6f, c);
+    const float mixHue = SmoothStep(-0.4f, 0.4f, hue.Fractal(u * 1.3f / s, v * 1.3f / s, 3));
+    const TColour cloud = Mix(mood.CloudA, mood.CloudB, mixHue);
+    sky = {sky.r + cloud.r * density * mood.CloudStrength,
+           sky.g + cloud.g * density * mood.CloudStrength,
+           sky.b + cloud.b * density * mood.CloudStrength, 1};
+    return sky;
+  });
+  TRandom random(mood.Seed * 7919);
+  Sprinkle(picture, random, mood.Stars, mood.StarTint, 0.5f, 1.4f, 0.8f,
+           [](float, float) { return true; });
+  if (mood.Extra) mood.Extra(picture, random);
+  // The column behind the well (about the middle 35 %) is darker; the corners fall off too.
+  picture.Shade([&](float x, float y) {
+    const float cx = (x / w - 0.5f) / 0.2f;
+    const float well = 1 - 0.45f * Gauss(cx * cx, 1.0f);
+    const float dx = x / w - 0.5f, dy = y / h - 0.5f;
+    const float vignette = 1 - 0.55f * SmoothStep(0.25f, 0.75f, std::sqrt(dx * dx + dy * dy));
+    return well * vignette;
+  });
+  return picture;
+}
+
+// The menu: an indigo night over a faint glowing grid that runs to a low horizon.
+void MenuHorizon(TCanvas& picture, TRandom&) {
+  const float w = float(picture.Width()), h = float(picture.Height());
+  const float horizon = h * 0.7f;
+  const TColour glow = Rgb(150, 60, 200), line = Rgb(90, 110, 255);
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+      TColour& p = picture.At(px, py);
+      // A haze along the horizon.
+      const float dh = (y - horizon) / h;
+      const float haze = 0.22f * Gauss(dh * dh, 0.06f);
+      float grid = 0;
+      if (y > horizon) {
+        // Floor coordinates of a plane seen in perspective from above it.
+        const float depth = 60 / (y - horizon + 4);
+        const float across = (x - w / 2) * depth / 60;
+        const float lineWidth = 0.035f;
+        const float fx = std::abs(across - std::round(across));
+        const float fz = std::abs(depth - std::round(depth));
+        const float pixel = depth / 60;  // floor units per pixel, for anti-aliasing
+        grid = std::max(Clamp01((lineWidth + pixel - fx) / pixel),
+                        Clamp01((lineWidth * 4 + pixel * depth - fz) / (pixel * depth)));
+        grid *= 0.35f * Clamp01((y - horizon) / (h * 0.12f)) * Clamp01(1.3f - depth / 12);
+      }
+      p = {p.r + glow.r * haze + line.r * grid, p.g + glow.g * haze + line.g * grid,
+           p.b + glow.b * haze + line.b * grid, 1};
+    }
+}
+
+// Advanced: shafts of light falling through deep green water, with drifting specks.
+void SeaLight(TCanvas& picture, TRandom& random) {
+  const float w = float(picture.Width()), h = float(picture.Height());
+  const TNoise rays(202);
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+      // Rays lean from a source above the top right.
+      const float slant = (x - w * 0.75f) / (y + h * 0.6f);
+      const float shaft =
+          SmoothStep(0.1f, 0.8f, rays.Fractal(slant * 6, 0.5f, 3)) * (1 - y / h) * 0.16f;
+      TColour& p = picture.At(px, py);
+      p = {p.r + 0.3f * shaft, p.g + 0.9f * shaft, p.b + 0.7f * shaft, 1};
+    }
+  Sprinkle(picture, random, 140, Rgb(150, 255, 210), 1.5f, 4.0f, 0.18f,
+           [](float, float) { return true; });
+}
+
+// Special: a faint ring of light around an unseen star, low at the left.
+void VioletHalo(TCanvas& picture, TRandom&) {
+  const float h = float(picture.Height());
+  const float cx = float(picture.Width()) * 0.16f, cy = h * 0.82f, radius = h * 0.42f;
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float dx = float(px) + 0.5f - cx, dy = (float(py) + 0.5f - cy) * 1.6f;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      const float ring = 0.2f * Gauss((d - radius) * (d - radius), h * 0.02f) +
+                         0.08f * Gauss((d - radius) * (d - radius), h * 0.09f);
+      const float core = 0.25f * Gauss(d * d, h * 0.12f);
+      TColour& p = picture.At(px, py);
+      p = {p.r + 0.9f * ring + 0.8f * core, p.g + 0.55f * ring + 0.4f * core,
+           p.b + 1.0f * ring + 0.9f * core, 1};
+    }
+}
+
+// Crazy: a glow of fire under the bottom edge and embers rising from it.
+void Embers(TCanvas& picture, TRandom& random) {
+  const float h = float(picture.Height());
+  const TNoise flame(404);
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+      const float rise = (h - y) / h;
+      const float heat = std::exp(-rise * 5.5f) *
+                         (0.55f + 0.45f * flame.Fractal(x / 160, y / 90 + rise * 2, 4)) * 0.45f;
+      TColour& p = picture.At(px, py);
+      p = {p.r + heat, p.g + heat * 0.38f, p.b + heat * 0.08f, 1};
+    }
+  Sprinkle(picture, random, 220, Rgb(255, 150, 60), 0.8f, 2.2f, 0.9f,
+           [&](float, float y) { return random.Real() < y / h; });
+}
+
+const TMood kMenuMood = {
+    1,    Rgb(6, 6, 22), Rgb(14, 8, 34),     Rgb(40, 50, 140), Rgb(110, 40, 130), 0.35f,
+    1.1f, 260,           Rgb(200, 210, 255), MenuHorizon};
+const TMood kGameMoods[4] = {
+    // Classic: a clear midnight-blue sky.
+    {2, Rgb(4, 8, 24), Rgb(6, 16, 40), Rgb(30, 70, 150), Rgb(20, 110, 150), 0.42f, 0.9f, 420,
+     Rgb(190, 215, 255), nullptr},
+    // Advanced: deep green water.
+    {3, Rgb(2, 20, 22), Rgb(1, 8, 12), Rgb(20, 110, 90), Rgb(10, 70, 100), 0.3f, 0.7f, 0,
+     Rgb(0, 0, 0), SeaLight},
+    // Special: a violet nebula.
+    {4, Rgb(12, 4, 24), Rgb(20, 6, 30), Rgb(110, 40, 160), Rgb(170, 50, 120), 0.4f, 0.8f, 300,
+     Rgb(235, 200, 255), VioletHalo},
+    // Crazy: smoke over embers.
+    {5, Rgb(10, 4, 4), Rgb(26, 8, 4), Rgb(110, 40, 20), Rgb(70, 30, 30), 0.35f, 0.6f, 0,
+     Rgb(0, 0, 0), Embers},
+};
+
+// ---- Sparks ----
+
+constexpr int kSparkSize = 64;
+
+// A soft glow with a hot white core and four faint rays; the colour stays the spark's hue out to
+// the transparent rim so that filtering never darkens its edge.
+TCanvas Spark(TColour hue) {
+  const float c = kSparkSize / 2.0f;
+  TCanvas spark(kSparkSize, kSparkSize);
+  spark.Fill([&](float x, float y) {
+    const float dx = (x - c) / c, dy = (y - c) / c;
+    const float d2 = dx * dx + dy * dy;
+    const float core = Gauss(d2, 0.12f);
+    const float halo = 0.55f * Gauss(d2, 0.42f);
+    const float rays = 0.35f * (Gauss(dx * dx, 0.035f) + Gauss(dy * dy, 0.035f)) * Gauss(d2, 0.7f);
+    // Fades to nothing at the square's edge.
+    const float rim = 1 - SmoothStep(0.8f, 1.0f, std::sqrt(d2));
+    const float alpha = Clamp01((core + halo + rays) * rim);
+    TColour colour = Mix(hue, {1, 1, 1, 1}, Clamp01(core * 1.3f));
+    colour.a = alpha;
+    return colour;
+  });
+  return spark;
+}
+
+const TColour kSparkHues[4] = {Rgb(110, 200, 255), Rgb(120, 255, 120), Rgb(235, 120, 255),
+                               Rgb(255, 150, 50)};
+
+}  // namespace
+}  // namespace vz::content
+
+int main(int argc, char** argv) {
+  using namespace vz::content;
+  return RunGenerator(
+      argc, argv, "gen_textures GAME_DIR", [](const std::vector<std::string>& args) {
+        const std::string dir = args[0] + "/";
+        WriteBmp24(dir + "data/models/brick.bmp", BrickPicture());
+        WriteJpeg(dir + "textures/background.jpg", Background(kMenuMood), 92);
+        const char* games[4] = {"bkgrgame", "bkgrgame2", "bkgrgame3", "bkgrgame4"};
+        const char* sparks[4] = {"effect", "effect2", "effect3", "effect4"};
+        for (int t = 0; t < 4; ++t) {
+          WriteJpeg(dir + "textures/" + games[t] + ".jpg", Background(kGameMoods[t]), 92);
+          WriteTga32(dir + "textures/" + sparks[t] + ".tga", Spark(kSparkHues[t]));
+        }
+      });
+}
