@@ -2,9 +2,12 @@
 
 #include "app/DebugLog.h"
 #include "game/Sparks.h"
+#include "menu/MenuDraw.h"
 #include "menu/Settings.h"
 #include "platform/GlDevice.h"
+#include "scene/BrickTextures.h"
 #include "scene/D3DFields.h"
+#include "scene/ModelLoader.h"
 
 namespace vz {
 
@@ -110,8 +113,14 @@ void SetAllMatrices() {
 }
 
 void ReleaseAll() {
+  for (TTextureRef& t : BrickTextures) t.reset();
+  for (TDescription& d : Models.ModelDescriptions) d.Texture.reset();
+  for (TTextureRef& t : Scene.StateTextures) t.reset();
+  MenuQuad.reset();
   D3D.FD3DVB.reset();
   D3D.FD3DVBTex.reset();
+  for (TTextureRef& t : Scene.GameBackgrounds) t.reset();
+  for (TTextureRef& t : Scene.SparkTextures) t.reset();
   D3D.FD3DVBEffects.reset();
   D3D.FD3DVBFade.reset();
   D3D.FD3DDevice.reset();

@@ -7,13 +7,9 @@
 
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
+#include "scene/GameScene.h"
 
 namespace vz {
-
-// The camera: from (GlassCentreX, GlassCentreY, CameraZ) towards the glass centre.
-inline constexpr float GlassCentreX = 5.5F;
-inline constexpr float GlassCentreY = 10.5F;
-inline constexpr float CameraZ = -19.0F;
 
 // The back buffer's colour format numbers as the log reports them.
 inline constexpr std::int32_t kFormatX8R8G8B8 = 22;

@@ -41,6 +41,9 @@ int main(int argc, char** argv) {
   app.add_option("--frames", frames, "Shut down normally after N frames")
       ->check(CLI::PositiveNumber);
   app.add_option("--screenshot", run.Screenshot, "Write the last frame as a PNG file at the end");
+  app.add_option("--game", run.StartGameType,
+                 "Start in a game of TYPE (1 Classic, 2 Advanced, 3 Special, 4 Crazy)")
+      ->check(CLI::Range(1, 4));
   CLI11_PARSE(app, argc, argv);
 
   if (seed >= 0) run.Seed = static_cast<std::uint64_t>(seed);

@@ -11,13 +11,17 @@
 #include "game/GameState.h"
 #include "game/Sparks.h"
 #include "game/StateScreens.h"
+#include "menu/MenuDraw.h"
 #include "menu/Settings.h"
 #include "menu/unitMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "scene/BrickTextures.h"
 #include "scene/D3DFields.h"
 #include "scene/FigShapes.h"
+#include "scene/GameScene.h"
+#include "scene/ModelLoader.h"
 
 namespace vz {
 
@@ -157,31 +161,14 @@ void TfrmD3D::ApplicationEvents1Minimize() { FActive = false; }
 void TfrmD3D::ApplicationEvents1Restore() {
   if (failed_ || FirstPaint) return;
   try {
-    if (fullScreen_) {
-      DebugLog("Start");
-      // The device and its resources are made anew below; the window comes back to full size.
-      DebugLog("Start done");
-      window_->Maximize();
-      DebugLog("Maximize");
-      const TResult r = InitD3DFullScreen(*window_);
-      if (Failed(r)) return FatalError("InitD3DFullScreen", r);
-      DebugLog("InitD3DFullScreen");
-      const TResult vb = CreateModelBuffers();
-      if (Failed(vb)) return FatalError("InitVertex", vb);
-      DebugLog("InitVertexBuffer");
-      const TResult quads = CreateQuadBuffers();
-      if (Failed(quads)) return FatalError("InitVertex", quads);
-      DebugLog("InitVertexBuffer1");
-      FreeSparks();
-      DebugLog("InitVBuffers");
-      SetupLights();
-      DebugLog("Next step");
-      SetAllMatrices();
-      DebugLog("Ready");
-    }
+    if (fullScreen_) RestoreDevice();
+    if (failed_) return;
     DebugLog("Keyboard restoring");
   } catch (const std::exception& e) {
+    failed_ = true;
+    FActive = false;
     window_->ShowMessage(kCaption, e.what());
+    return;
   }
   keyboard_.SetFocus(true);
   if (!InitKeyboard() || !AcquireKeyboard(true)) return QuitNow(1);
@@ -189,11 +176,47 @@ void TfrmD3D::ApplicationEvents1Restore() {
   FActive = true;
 }
 
+void TfrmD3D::RestoreDevice() {
+  DebugLog("Start");
+  D3D.FD3DVB.reset();
+  D3D.FD3DVBTex.reset();
+  D3D.FD3DVBEffects.reset();
+  MenuQuad.reset();
+  D3D.FD3DVBFade.reset();
+  DebugLog("Start done");
+  window_->Maximize();
+  DebugLog("Maximize");
+  const TResult r = InitD3DFullScreen(*window_);
+  if (Failed(r)) return FatalError("InitD3DFullScreen", r);
+  DebugLog("InitD3DFullScreen");
+  const TResult vb = CreateModelBuffers();
+  if (Failed(vb)) return FatalError("InitVertex", vb);
+  DebugLog("InitVertexBuffer");
+  Models.PlainVertexCursor = Models.TexVertexCursor = Models.NextModelSlot = 0;
+  InitModels();
+  const TResult quads = CreateQuadBuffers();
+  if (Failed(quads)) return FatalError("InitVertex", quads);
+  DebugLog("InitVertexBuffer1");
+  FillEffectsQuad(190);
+  FreeSparks();
+  DebugLog("InitVBuffers");
+  SetupLights();
+  DebugLog("Next step");
+  SetAllMatrices();
+  InitMenuQuad();
+  InitBrickTextures();
+  InitTexturesBreakGameStates();
+  LoadGameBackgrounds();
+  LoadSparkTextures();
+  DebugLog("Ready");
+}
+
 void TfrmD3D::InitAll() {
+  SceneFatalError = [this](const std::string& caption, TResult code) { FatalError(caption, code); };
   try {
     StartDebugLog();
     ReadOptions();
-    // The JPEG backgrounds become bitmaps here where they are missing.
+    ConvertPictures();
     DebugLog("Convert pictures - done");
     SeedRandom(options_.Seed ? *options_.Seed : Clock());
     if (options_.FixedStep) UseVirtualClock(options_.ClockStart, *options_.FixedStep);
@@ -217,23 +240,35 @@ void TfrmD3D::InitAll() {
     if (Failed(quads)) return FatalError("InitVertex", quads);
     DebugLog("Init Vertex Buffers - done");
 
+    FillEffectsQuad(190);
+    if (failed_) return;
     FreeSparks();
     ReadSettings();
     settingsLoaded_ = true;
     DebugLog("FillVB + GetOptions - done");
+    InitModels();
     DebugLog("InitModels - done");
     SetupLights();
     DebugLog("SetupLights - done");
+    InitBrickTextures();
     DebugLog("InitBrickTextures - done");
+    InitTexturesBreakGameStates();
     DebugLog("InitTexturesBreakGameStates - done");
     LoadFigImages();
     SetAllMatrices();
     DebugLog("LoadFigImages + SetAllMatrices - done");
+    CreateGlassFrames();
     DebugLog("GlassFrame - done");
 
+    ClearGlass();
+    GameState.TurnMatrix = MatrixRotationY(0.0034906585F);
+    InitBrickMaterial();
     CreateRuleObjects();
     DebugLog("garbage - done");
+    LoadGameBackgrounds();
+    LoadSparkTextures();
     DebugLog("Many Textures - done");
+    InitMenuQuad();
     DebugLog("Many Texures + InitVBFont - done");
 
     if (!CreateDirectInput()) return FatalError("DirectInput Init", 1);
@@ -241,6 +276,14 @@ void TfrmD3D::InitAll() {
     KeyboardReady = true;
     DebugLog("InitDI - done");
     DebugLog("DirectSound+DirectMusic - done");
+
+    if (options_.StartGameType != 0) {
+      // Straight into a game, as if the player had picked its type on the menu.
+      GameState.GameType = options_.StartGameType;
+      GameState.TablePosition = 11;
+      GameState.MenuMode = 0;
+      NewGame();
+    }
   } catch (const std::exception& e) {
     // A data file that is missing or malformed, or a log that cannot be written: the player is
     // told, and the window stays open without running frames.
@@ -286,6 +329,7 @@ void TfrmD3D::RenderFrame() {
   TRenderDevice& device = *D3D.FD3DDevice;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
+  if (GameState.MenuMode == 0) DrawGameScene();
   device.EndScene();
   device.Present();
 }

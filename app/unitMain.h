@@ -22,6 +22,7 @@ struct TRunOptions {
   std::uint32_t ClockStart = 0;            // the virtual clock's first value
   std::optional<long> Frames;              // shut down normally after this many frames
   std::string Screenshot;                  // a PNG of the last presented frame, written at the end
+  int StartGameType = 0;                   // 1..4: start in a game of this type, not the menu
 };
 
 class TfrmD3D {
@@ -62,6 +63,8 @@ class TfrmD3D {
  private:
   void Handle(const TWindowEvent& event);
   void PaintLoading();
+  // The device's buffers, models, lights, camera and pictures after a full-screen restore.
+  void RestoreDevice();
   void QuitNow(int exitCode);
 
   TRunOptions options_;

@@ -92,8 +92,10 @@ TEST_F(GameRun, AHeadlessRunLogsItsStartUpInOrderAndShowsTheClearColour) {
 }
 
 TEST_F(GameRun, AMissingDataFileStopsStartUpNamingItAndLeavesThePlayersFilesAlone) {
-  fs::create_directories(dir_ / "game");
-  fs::copy(fs::path(VZ_GAME_DIR) / "data", dir_ / "game" / "data", fs::copy_options::recursive);
+  for (const char* tree : {"data", "textures"}) {
+    fs::create_directories(dir_ / "game" / tree);
+    fs::copy(fs::path(VZ_GAME_DIR) / tree, dir_ / "game" / tree, fs::copy_options::recursive);
+  }
   fs::remove(dir_ / "game" / "data" / "figimages" / "images.dat");
   const std::string config =
       "[Options]\nRotation Speed=1\n\n[Settings]\nSound volume=4\nMusic Number=3\n";

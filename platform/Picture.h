@@ -1,0 +1,29 @@
+// Pictures in memory, read from BMP, TGA or JPEG files, and written as 24-bit BMP. The game's
+// loaders use them where they need the pixels themselves rather than a texture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+struct TPicture {
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Rgb;  // three bytes red, green, blue per pixel, top row first
+
+  const std::uint8_t* Pixel(int x, int y) const {
+    return &Rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) +
+                 static_cast<std::size_t>(x)) *
+                3];
+  }
+};
+
+// Reads a picture as 24-bit colour. Raises InOutError naming the file when it is missing or
+// cannot be decoded.
+TPicture LoadPicture(const std::string& path);
+// Writes a picture as a 24-bit Windows bitmap, safely (old file or new, never a damaged one).
+// Raises InOutError on failure.
+void SaveBmp(const std::string& path, const TPicture& picture);
+
+}  // namespace vz

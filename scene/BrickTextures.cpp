@@ -1,0 +1,86 @@
+#include "scene/BrickTextures.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/Errors.h"
+#include "platform/Picture.h"
+#include "scene/D3DFields.h"
+
+namespace vz {
+
+CheckedArray<TTextureRef, 1, 8> BrickTextures;
+
+namespace {
+
+struct TFactors {
+  float R, G, B;
+};
+
+const CheckedArray<TFactors, 1, 8> kBrickColourFactors = [] {
+  CheckedArray<TFactors, 1, 8> f;
+  f[1] = {1, 1, 1};
+  f[2] = {1, 0, 0};
+  f[3] = {0, 1, 0};
+  f[4] = {0, 0, 1};
+  f[5] = {1, 1, 0};
+  f[6] = {1, 0, 1};
+  f[7] = {0, 1, 1};
+  f[8] = {0.3F, 0.3F, 0.3F};
+  return f;
+}();
+
+// Rounded to the nearest integer, halves to even, from the exact product with the 32-bit factor.
+std::uint32_t Tint(std::uint8_t channel, float factor) {
+  return static_cast<std::uint32_t>(
+      std::nearbyint(static_cast<long double>(channel) * static_cast<long double>(factor)));
+}
+
+}  // namespace
+
+std::uint32_t BrickTexel(int k, TFormat format, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const TFactors& f = kBrickColourFactors[k];
+  const std::uint32_t tr = Tint(r, f.R), tg = Tint(g, f.G), tb = Tint(b, f.B);
+  switch (format) {
+    case FormatA8R8G8B8:
+      return 0xFF000000U | tr << 16 | tg << 8 | tb;
+    case FormatA4R4G4B4:
+      return (tr / 16) << 8 | (tg / 16) << 4 | (tb / 16);
+    case FormatA1R5G5B5:
+      return 0x8000U | (tr >> 3) << 10 | (tg >> 3) << 5 | (tb >> 3);
+    default:
+      return 0;
+  }
+}
+
+void InitBrickTextures() {
+  const TPicture picture = LoadPicture(kBrickPictureFile);
+  if (picture.Width > kMaxBrickPictureWidth) {
+    throw InOutError(std::string(kBrickPictureFile) + ": the picture is wider than " +
+                     std::to_string(kMaxBrickPictureWidth) + " pixels");
+  }
+  const TFormat format = D3D.TextureFormat;
+  const int size = TexelSize(format);
+  for (int k = 1; k <= 8; ++k) {
+    BrickTextures[k].reset();
+    if (Failed(D3D.FD3DDevice->CreateTexture(picture.Width, picture.Height, format,
+                                             &BrickTextures[k])))
+      continue;
+    TLockedRect locked;
+    if (Failed(BrickTextures[k]->LockRect(&locked))) continue;
+    for (int y = 0; y < picture.Height; ++y) {
+      // The texture holds the picture bottom row first.
+      std::uint8_t* row =
+          locked.Bits + static_cast<std::ptrdiff_t>(picture.Height - 1 - y) * locked.Pitch;
+      for (int x = 0; x < picture.Width; ++x) {
+        const std::uint8_t* p = picture.Pixel(x, y);
+        const std::uint32_t texel = BrickTexel(k, format, p[0], p[1], p[2]);
+        std::memcpy(row + static_cast<std::ptrdiff_t>(x) * size, &texel,
+                    static_cast<std::size_t>(size));
+      }
+    }
+    BrickTextures[k]->UnlockRect();
+  }
+}
+
+}  // namespace vz

@@ -1,0 +1,259 @@
+#include "scene/GameScene.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "game/GameState.h"
+#include "menu/MenuDraw.h"
+#include "platform/Picture.h"
+#include "platform/TextureLoader.h"
+#include "scene/D3DFields.h"
+#include "scene/ModelLoader.h"
+
+namespace vz {
+
+TMaterial BrickMaterial;
+TSceneState Scene;
+std::function<void(const std::string&, TResult)> SceneFatalError;
+std::function<void()> DrawHudTexts;
+std::function<void()> DrawMessage;
+
+namespace {
+
+constexpr float kSwingStep = 0.000261799387799149437F;  // radians per ms: 0.015 degree
+constexpr float kSwingLimit = 0.05235987755982988731F;  // 3 degrees
+
+// The unit square's corners in strip order, with the texture coordinates of the effects quad.
+struct TCorner {
+  float X, Y, U, V;
+};
+constexpr TCorner kQuadCorners[4] = {
+    {-0.5F, 0.5F, 0, 1}, {0.5F, 0.5F, 1, 1}, {-0.5F, -0.5F, 0, 0}, {0.5F, -0.5F, 1, 0}};
+
+void LoadTextures(std::initializer_list<const char*> files, TTextureRef* textures) {
+  for (const char* file : files) {
+    textures->reset();
+    LoadTextureFromFile(*D3D.FD3DDevice, file, D3D.TextureFormat, kNoColorKey, textures);
+    ++textures;
+  }
+}
+
+void DrawQuadStrip(const TVertexBufferRef& quad, std::uint32_t stride, std::uint32_t fvf,
+                   const TMatrix& world) {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  device.SetStreamSource(0, quad, stride);
+  device.SetVertexShader(fvf);
+  device.SetTransform(TTransformState::World, world);
+  device.DrawPrimitive(PtTriangleStrip, 0, 2);
+}
+
+TMatrix AtGlassCentre(float sx, float sy, float z) {
+  return MatrixScaling(sx, sy, 1) * MatrixTranslation(GlassCentreX, GlassCentreY, z);
+}
+
+}  // namespace
+
+void ConvertPictures() {
+  static constexpr const char* kPairs[][2] = {
+      {"textures/background.jpg", "textures/background.bmp"},
+      {"textures/bkgrgame.jpg", "textures/bkgrgame.bmp"},
+      {"textures/bkgrgame2.jpg", "textures/bkgrgame2.bmp"},
+      {"textures/bkgrgame3.jpg", "textures/bkgrgame3.bmp"},
+      {"textures/bkgrgame4.jpg", "textures/bkgrgame4.bmp"},
+  };
+  for (const auto& [jpeg, bitmap] : kPairs) {
+    std::error_code ec;
+    if (std::filesystem::exists(bitmap, ec)) continue;
+    SaveBmp(bitmap, LoadPicture(jpeg));
+  }
+}
+
+void InitBrickMaterial() {
+  BrickMaterial = TMaterial{};
+  BrickMaterial.Diffuse = BrickMaterial.Ambient = BrickMaterial.Specular = {1, 1, 1, 0};
+  BrickMaterial.Power = 60;
+}
+
+void CreateGlassFrames() {
+  for (auto [frame, slot] : {std::pair{&Scene.GlassFrameA, kSlotGlassFrameA},
+                             std::pair{&Scene.GlassFrameB, kSlotGlassFrameB}}) {
+    *frame =
+        std::make_unique<TModel>(static_cast<std::uint8_t>(slot), GlassCentreX, GlassCentreY, 0.0F);
+    (*frame)->World = MatrixScaling(1.03F, 0.98F, 1.0F) * (*frame)->World;
+    (*frame)->World._43 -= 0.3F;
+  }
+}
+
+void LoadGameBackgrounds() {
+  LoadTextures({"textures/bkgrgame.bmp", "textures/bkgrgame2.bmp", "textures/bkgrgame3.bmp",
+                "textures/bkgrgame4.bmp"},
+               &Scene.GameBackgrounds[1]);
+}
+
+void LoadSparkTextures() {
+  LoadTextures({"textures/effect.tga", "textures/effect2.tga", "textures/effect3.tga",
+                "textures/effect4.tga"},
+               &Scene.SparkTextures[1]);
+}
+
+void InitTexturesBreakGameStates() {
+  LoadTextures({"textures/gameover.bmp", "textures/pause.bmp", "textures/abortgame.bmp"},
+               &Scene.StateTextures[1]);
+}
+
+void FillEffectsQuad(std::int32_t alpha) {
+  std::uint8_t* data = nullptr;
+  const TResult r =
+      D3D.FD3DVBEffects ? D3D.FD3DVBEffects->Lock(0, 4 * sizeof(TTexVertex), &data) : kResultFail;
+  if (Failed(r)) {
+    if (SceneFatalError) SceneFatalError("FD3DVBEffects.Lock", r);
+    return;
+  }
+  const std::uint32_t colour = ColorArgb(static_cast<std::uint32_t>(alpha), 255, 255, 255);
+  TTexVertex corners[4];
+  for (int k = 0; k < 4; ++k) {
+    corners[k] = {kQuadCorners[k].X, kQuadCorners[k].Y, 0, 0, 0, -1, colour,
+                  kQuadCorners[k].U, kQuadCorners[k].V};
+  }
+  std::memcpy(data, corners, sizeof corners);
+  D3D.FD3DVBEffects->Unlock();
+}
+
+void FillFadeQuad(std::int32_t alpha) {
+  struct TColouredVertex {
+    float X, Y, Z;
+    std::uint32_t Diffuse;
+  };
+  std::uint8_t* data = nullptr;
+  if (!D3D.FD3DVBFade || Failed(D3D.FD3DVBFade->Lock(0, 4 * sizeof(TColouredVertex), &data)))
+    return;
+  const std::uint32_t colour = ColorArgb(static_cast<std::uint32_t>(alpha), 0, 0, 0);
+  TColouredVertex corners[4];
+  for (int k = 0; k < 4; ++k) corners[k] = {kQuadCorners[k].X, kQuadCorners[k].Y, 0, colour};
+  std::memcpy(data, corners, sizeof corners);
+  D3D.FD3DVBFade->Unlock();
+}
+
+void DrawGameBackground(int gameType) {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  device.SetTexture(0, Scene.GameBackgrounds[gameType]);
+  device.SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
+  device.SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
+  DrawQuadStrip(MenuQuad, sizeof(TTexVertex), kFvfTextured, AtGlassCentre(36, 26.25F, 5.0F));
+  device.SetTexture(0, nullptr);
+}
+
+void DrawGlassBricks() {
+  for (int row = 1; row <= kGlassRows; ++row) {
+    for (int col = 1; col <= kGlassCols; ++col) {
+      const TGlassCell& cell = Cell(row, col);
+      if (cell.Empty == 0) cell.Brick->Draw();
+    }
+  }
+}
+
+void DrawFlyingRows() {
+  for (TFlyingRow& slot : GameState.FlyingRows) {
+    if (slot[1] == nullptr) continue;
+    for (std::unique_ptr<TBrick>& brick : slot) brick->Draw();
+  }
+}
+
+void DrawSparks() {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  device.SetTransform(TTransformState::World, MatrixIdentity());
+  device.SetRenderState(TRenderState::Lighting, 0);
+  device.SetStreamSource(0, D3D.FD3DVBEffects, sizeof(TTexVertex));
+  device.SetVertexShader(kFvfTextured);
+  device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
+  device.SetRenderState(TRenderState::SrcBlend, BlendSrcAlpha);
+  device.SetRenderState(TRenderState::DestBlend, BlendInvSrcAlpha);
+  device.SetTexture(0, Scene.SparkTextures[GameState.GameType]);
+  for (const TSpark* s = GameState.Sparks.get(); s != nullptr; s = s->Next.get()) {
+    FillEffectsQuad(s->Life);
+    device.SetTransform(TTransformState::World, MatrixTranslation(s->X, s->Y, 0));
+    device.DrawPrimitive(PtTriangleStrip, 0, 2);
+  }
+  device.SetTexture(0, nullptr);
+  device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
+}
+
+void DrawFadeOverlay() {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  FillFadeQuad(GameState.FadeAlpha);
+  device.SetRenderState(TRenderState::Lighting, 0);
+  device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
+  device.SetRenderState(TRenderState::SrcBlend, BlendSrcAlpha);
+  device.SetRenderState(TRenderState::DestBlend, BlendInvSrcAlpha);
+  DrawQuadStrip(D3D.FD3DVBFade, 16, kFvfColored, AtGlassCentre(26, 20, -3.0F));
+  device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
+  device.SetRenderState(TRenderState::Lighting, 1);
+}
+
+void SwingBanner() {
+  Scene.SwingAngle +=
+      static_cast<float>(Scene.SwingDir) * static_cast<float>(GameState.FrameDelta) * kSwingStep;
+  if (std::fabs(Scene.SwingAngle) > kSwingLimit) {
+    Scene.SwingAngle = static_cast<float>(Scene.SwingDir) * kSwingLimit;
+    Scene.SwingDir = -Scene.SwingDir;
+  }
+}
+
+void DrawStateBanner(int n) {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  const TMatrix swing = MatrixRotationY(Scene.SwingAngle);
+  SwingBanner();
+  device.SetRenderState(TRenderState::Lighting, 0);
+  device.SetTexture(0, Scene.StateTextures[n]);
+  device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
+  device.SetMaterial(BrickMaterial);
+  DrawQuadStrip(MenuQuad, sizeof(TTexVertex), kFvfTextured,
+                MatrixScaling(14, 2.5925925F, 1) * swing *
+                    MatrixTranslation(GlassCentreX, GlassCentreY, -1.0F));
+  device.SetTexture(0, nullptr);
+}
+
+void DrawGameScene() {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  const TGameState& g = GameState;
+  device.SetRenderState(TRenderState::CullMode, CullCounterClockwise);
+  device.SetRenderState(TRenderState::Lighting, 1);
+  device.SetRenderState(TRenderState::ShadeMode, ShadeGouraud);
+  device.SetRenderState(TRenderState::FillMode, FillSolid);
+  device.SetRenderState(TRenderState::DitherEnable, 1);
+  device.SetRenderState(TRenderState::SpecularEnable, 1);
+  device.SetRenderState(TRenderState::ZEnable, 1);
+  device.SetRenderState(TRenderState::NormalizeNormals, 1);
+
+  DrawGameBackground(g.GameType);
+  if (DrawHudTexts) DrawHudTexts();
+  if (g.GameOver == 0) {
+    g.CurFigure->Draw();
+    g.NextFigure->Draw();
+  }
+
+  // The frame glows: added to what is behind it, without the lamp in front of the glass.
+  device.LightEnable(4, false);
+  device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
+  device.SetRenderState(TRenderState::SrcBlend, BlendOne);
+  device.SetRenderState(TRenderState::DestBlend, BlendOne);
+  (g.GameType % 2 == 1 ? Scene.GlassFrameA : Scene.GlassFrameB)->Draw();
+  device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
+  device.LightEnable(4, true);
+
+  DrawGlassBricks();
+  DrawFlyingRows();
+  if (g.Sparks) DrawSparks();
+  if (g.InputLocked != 0) DrawFadeOverlay();
+  if (g.GameOver != 0) {
+    DrawStateBanner(1);
+  } else if (g.Paused != 0) {
+    DrawStateBanner(2);
+  } else if (g.AbortAsked != 0) {
+    DrawStateBanner(3);
+  }
+  if (DrawMessage) DrawMessage();
+}
+
+}  // namespace vz

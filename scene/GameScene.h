@@ -1,0 +1,70 @@
+// The game screen: camera and lights (set up with the device), the shared brick material, the two
+// glass frames, the game-screen pictures, and DrawGameScene, which draws one frame of it.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/Checked.h"
+#include "platform/RenderDevice.h"
+#include "scene/Models.h"
+
+namespace vz {
+
+// The glass centre, the reference of every placement on screen, and the camera's depth.
+inline constexpr float GlassCentreX = 5.5F;
+inline constexpr float GlassCentreY = 10.5F;
+inline constexpr float CameraZ = -19.0F;
+
+// White, shiny: every brick and picture label is drawn with it.
+extern TMaterial BrickMaterial;
+
+// The game-screen state that lives for the whole run.
+struct TSceneState {
+  std::unique_ptr<TModel> GlassFrameA;              // "Classic" and "Special"
+  std::unique_ptr<TModel> GlassFrameB;              // "Advanced" and "Crazy"
+  CheckedArray<TTextureRef, 1, 4> GameBackgrounds;  // by game type
+  CheckedArray<TTextureRef, 1, 4> SparkTextures;    // by game type
+  CheckedArray<TTextureRef, 1, 3> StateTextures;    // 1 game over, 2 pause, 3 abort
+  float SwingAngle = 0;                             // the state picture's rocking, radians
+  std::int32_t SwingDir = 1;
+};
+
+extern TSceneState Scene;
+
+// What the scene calls when the effects quad cannot be written (the main window's FatalError).
+extern std::function<void(const std::string& caption, TResult code)> SceneFatalError;
+
+// The game screen's heads-up display: drawn at two moments of DrawGameScene (texts under the
+// figures, then the message over everything). Empty until the display is attached.
+extern std::function<void()> DrawHudTexts;
+extern std::function<void()> DrawMessage;
+
+// Converts the JPEG backgrounds to bitmaps beside them where the bitmap is missing.
+void ConvertPictures();
+// The material of bricks and labels.
+void InitBrickMaterial();
+// The two glass frames from model slots 3 and 4, 3 % wider and 2 % shorter, just behind the glass.
+void CreateGlassFrames();
+// Release and load the game-screen pictures.
+void LoadGameBackgrounds();
+void LoadSparkTextures();
+void InitTexturesBreakGameStates();
+// Write the quads' four corners with the given opacity.
+void FillEffectsQuad(std::int32_t alpha);
+void FillFadeQuad(std::int32_t alpha);
+
+// Draws the game screen of one frame.
+void DrawGameScene();
+void DrawGameBackground(int gameType);
+void DrawGlassBricks();
+void DrawFlyingRows();
+void DrawSparks();
+// The black fade over the whole view, at GameState.FadeAlpha.
+void DrawFadeOverlay();
+// The picture of a stopped game (1 game over, 2 pause, 3 abort), rocking gently.
+void DrawStateBanner(int n);
+// Advances the rocking of the state picture by FrameDelta.
+void SwingBanner();
+
+}  // namespace vz
