@@ -386,7 +386,7 @@ TCanvas Banner(const TTypeface& face, const TTypeface& small, const TBanner& ban
   PaintPlate(picture, AccentPlate(banner.Accent), 0);
   Letter(picture, face, banner.Headline, kBannerWidth / 2.0f, 78, 74, kBannerWidth - 120.0f,
          banner.Lettering, 0.04f);
-  HintLine(picture, small, banner.Hint, kBannerWidth / 2.0f, 154, 24, banner.Accent);
+  HintLine(picture, small, banner.Hint, kBannerWidth / 2.0f, 154, 28, banner.Accent);
   return picture;
 }
 

@@ -173,7 +173,7 @@ void SeaLight(TCanvas& picture, TRandom& random) {
       // Rays lean from a source above the top right.
       const float slant = (x - w * 0.75f) / (y + h * 0.6f);
       const float shaft =
-          SmoothStep(0.1f, 0.8f, rays.Fractal(slant * 6, 0.5f, 3)) * (1 - y / h) * 0.16f;
+          SmoothStep(0.1f, 0.8f, rays.Fractal(slant * 6, 0.5f, 3)) * (1 - y / h) * 0.22f;
       TColour& p = picture.At(px, py);
       p = {p.r + 0.3f * shaft, p.g + 0.9f * shaft, p.b + 0.7f * shaft, 1};
     }
@@ -207,7 +207,7 @@ void Embers(TCanvas& picture, TRandom& random) {
       const float x = float(px) + 0.5f, y = float(py) + 0.5f;
       const float rise = (h - y) / h;
       const float heat = std::exp(-rise * 5.5f) *
-                         (0.55f + 0.45f * flame.Fractal(x / 160, y / 90 + rise * 2, 4)) * 0.45f;
+                         (0.55f + 0.45f * flame.Fractal(x / 160, y / 90 + rise * 2, 4)) * 0.55f;
       TColour& p = picture.At(px, py);
       p = {p.r + heat, p.g + heat * 0.38f, p.b + heat * 0.08f, 1};
     }
@@ -229,7 +229,7 @@ const TMood kGameMoods[4] = {
     {4, Rgb(12, 4, 24), Rgb(20, 6, 30), Rgb(110, 40, 160), Rgb(170, 50, 120), 0.4f, 0.8f, 300,
      Rgb(235, 200, 255), VioletHalo},
     // Crazy: smoke over embers.
-    {5, Rgb(10, 4, 4), Rgb(26, 8, 4), Rgb(110, 40, 20), Rgb(70, 30, 30), 0.35f, 0.6f, 0,
+    {5, Rgb(10, 4, 4), Rgb(26, 8, 4), Rgb(110, 40, 20), Rgb(70, 30, 30), 0.45f, 0.6f, 0,
      Rgb(0, 0, 0), Embers},
 };
 
