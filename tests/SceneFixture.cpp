@@ -1,0 +1,80 @@
+#include "tests/SceneFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "app/D3DSetup.h"
+#include "menu/MenuDraw.h"
+#include "platform/GlDevice.h"
+#include "platform/Paths.h"
+#include "platform/Window.h"
+#include "scene/BrickTextures.h"
+#include "scene/D3DFields.h"
+#include "scene/GameScene.h"
+#include "scene/ModelLoader.h"
+
+namespace vz::test {
+
+namespace fs = std::filesystem;
+
+TSceneFixture::TSceneFixture(const std::string& gameDir, int width, int height) {
+  gl_ = THeadlessGl::Open(width, height, &error_);
+  if (!gl_) return;
+  oldDir_ = fs::current_path().string();
+  fs::current_path(gameDir);
+  userDir_ = (fs::temp_directory_path() / ("vz_scene_" + std::to_string(::getpid()))).string();
+  fs::create_directories(userDir_);
+  SetUserDir(userDir_);
+  D3D = TD3DFields{};
+  D3D.FD3DDevice = TGlDevice::Create(gl_->Context(), width, height, &error_);
+  if (!D3D.FD3DDevice) return;
+  D3D.TextureFormat = ChooseTextureFormat(true);
+  Models = TModelStore{};
+  try {
+    ConvertPictures();
+    if (Failed(CreateModelBuffers()) || Failed(CreateQuadBuffers())) {
+      error_ = "no vertex buffers";
+      return;
+    }
+    FillEffectsQuad(190);
+    InitModels();
+    SetupLights();
+    InitBrickTextures();
+    InitTexturesBreakGameStates();
+    SetAllMatrices();
+    CreateGlassFrames();
+    InitBrickMaterial();
+    LoadGameBackgrounds();
+    LoadSparkTextures();
+    InitMenuQuad();
+  } catch (const std::exception& e) {
+    error_ = e.what();
+  }
+}
+
+TSceneFixture::~TSceneFixture() {
+  ReleaseAll();
+  Scene = TSceneState{};
+  SetUserDir("");
+  if (!userDir_.empty()) fs::remove_all(userDir_);
+  if (!oldDir_.empty()) fs::current_path(oldDir_);
+}
+
+void TSceneFixture::DrawFrame() {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  device.Clear(0x000555A5U, 1.0F);
+  device.BeginScene();
+  DrawGameScene();
+  device.EndScene();
+  device.Present();
+}
+
+TImage TSceneFixture::Shoot(const std::string& png) {
+  DrawFrame();
+  TImage image = D3D.FD3DDevice->ReadPresentedFrame();
+  if (!png.empty()) SavePng(image, png);
+  return image;
+}
+
+}  // namespace vz::test

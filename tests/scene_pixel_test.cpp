@@ -1,0 +1,76 @@
+// The game scene drawn for real (OpenGL on Mesa's software renderer, headless) with the shipped
+// content, while a test plays: the pictures are kept in the build folder for review.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/dx8di.h"
+#include "game/GameState.h"
+#include "platform/Keyboard.h"
+#include "tests/SceneFixture.h"
+#include "tests/TestWorld.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SceneOnScreen : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(scene_.Error(), ""); }
+  TImage Shoot(const std::string& name) {
+    return scene_.Shoot((fs::path(VZ_BUILD_DIR) / ("scene-" + name + ".png")).string());
+  }
+  test::TSceneFixture scene_{VZ_GAME_DIR};
+};
+
+int Brightness(TColor c) { return static_cast<int>(ColorRed(c) + ColorGreen(c) + ColorBlue(c)); }
+
+TEST_F(SceneOnScreen, AnAdvancedGameShowsItsBricksFrameSparksAndAFlyingRow) {
+  test::TPlayer player(2, 1);
+  // A stack to land on: a nearly full bottom row, garbage and bricks of every colour above it.
+  test::FillRow(1, {4, 5, 6, 7}, 3);
+  for (int col = 1; col <= 10; ++col) {
+    if (col < 4 || col > 7) test::Fill({{2, col}}, col % 8 + 1);
+  }
+  test::Fill({{3, 1}, {3, 2}, {3, 9}, {3, 10}}, 8);
+  test::PutFigure(1, 1, 4, 20);  // the bar, lying flat: it fills the gap in row 1
+  GameState.CurFigure->Scale = 1;
+  player.Frame();
+  const TImage falling = Shoot("falling");
+
+  player.Press(DIK_SPACE);
+  int frames = 0;
+  while (GameState.Lines == 0 && frames < 100) {
+    player.Frame();
+    ++frames;
+  }
+  player.Release(DIK_SPACE);
+  ASSERT_EQ(GameState.Lines, 1) << "the bar completed the bottom row";
+  player.Frames(4);
+  const TImage cleared = Shoot("cleared");
+  ASSERT_NE(GameState.FlyingRows[1][1], nullptr);
+  ASSERT_NE(GameState.Sparks, nullptr);
+
+  // The background fills the view (no clear colour anywhere near the corners), the frame glows
+  // brighter than the background beside it, and the stack shows where it lies.
+  for (const TImage* image : {&falling, &cleared}) {
+    EXPECT_NE(image->Pixel(5, 5), 0xFF0555A5U);
+    EXPECT_NE(image->Pixel(698, 522), 0xFF0555A5U);
+  }
+  EXPECT_GT(Brightness(cleared.Pixel(352, 500)), Brightness(falling.Pixel(60, 500)))
+      << "the landed bricks at the bottom of the glass stand out from the background";
+}
+
+TEST_F(SceneOnScreen, APausedGameShowsItsBanner) {
+  test::TPlayer player(3, 2);
+  player.Frame();
+  const TImage running = Shoot("running");
+  GameState.Paused = 1;
+  const TImage paused = Shoot("paused");
+  EXPECT_NE(paused.Pixel(352, 264), running.Pixel(352, 264))
+      << "the banner covers the glass centre";
+}
+
+}  // namespace
+}  // namespace vz
