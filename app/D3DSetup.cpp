@@ -1,6 +1,7 @@
 #include "app/D3DSetup.h"
 
 #include "app/DebugLog.h"
+#include "font/unitFont.h"
 #include "game/Sparks.h"
 #include "menu/MenuDraw.h"
 #include "menu/Settings.h"
@@ -117,6 +118,7 @@ void ReleaseAll() {
   for (TDescription& d : Models.ModelDescriptions) d.Texture.reset();
   for (TTextureRef& t : Scene.StateTextures) t.reset();
   MenuQuad.reset();
+  FreeFonts();
   D3D.FD3DVB.reset();
   D3D.FD3DVBTex.reset();
   for (TTextureRef& t : Scene.GameBackgrounds) t.reset();

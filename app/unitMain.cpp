@@ -7,6 +7,7 @@
 #include "app/DebugLog.h"
 #include "app/dx8di.h"
 #include "app/unitMeasure.h"
+#include "font/unitFont.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
 #include "game/Sparks.h"
@@ -204,10 +205,12 @@ void TfrmD3D::RestoreDevice() {
   DebugLog("Next step");
   SetAllMatrices();
   InitMenuQuad();
+  InitVBFont();
   InitBrickTextures();
   InitTexturesBreakGameStates();
   LoadGameBackgrounds();
   LoadSparkTextures();
+  LoadFonts();
   DebugLog("Ready");
 }
 
@@ -269,6 +272,8 @@ void TfrmD3D::InitAll() {
     LoadSparkTextures();
     DebugLog("Many Textures - done");
     InitMenuQuad();
+    InitVBFont();
+    LoadFonts();
     DebugLog("Many Texures + InitVBFont - done");
 
     if (!CreateDirectInput()) return FatalError("DirectInput Init", 1);

@@ -9,6 +9,7 @@
 #include "platform/Picture.h"
 #include "platform/TextureLoader.h"
 #include "scene/D3DFields.h"
+#include "scene/Hud.h"
 #include "scene/ModelLoader.h"
 
 namespace vz {
@@ -16,8 +17,6 @@ namespace vz {
 TMaterial BrickMaterial;
 TSceneState Scene;
 std::function<void(const std::string&, TResult)> SceneFatalError;
-std::function<void()> DrawHudTexts;
-std::function<void()> DrawMessage;
 
 namespace {
 
@@ -227,7 +226,7 @@ void DrawGameScene() {
   device.SetRenderState(TRenderState::NormalizeNormals, 1);
 
   DrawGameBackground(g.GameType);
-  if (DrawHudTexts) DrawHudTexts();
+  DrawHudTexts();
   if (g.GameOver == 0) {
     g.CurFigure->Draw();
     g.NextFigure->Draw();
@@ -253,7 +252,7 @@ void DrawGameScene() {
   } else if (g.AbortAsked != 0) {
     DrawStateBanner(3);
   }
-  if (DrawMessage) DrawMessage();
+  DrawMessage();
 }
 
 }  // namespace vz

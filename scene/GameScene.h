@@ -35,11 +35,6 @@ extern TSceneState Scene;
 // What the scene calls when the effects quad cannot be written (the main window's FatalError).
 extern std::function<void(const std::string& caption, TResult code)> SceneFatalError;
 
-// The game screen's heads-up display: drawn at two moments of DrawGameScene (texts under the
-// figures, then the message over everything). Empty until the display is attached.
-extern std::function<void()> DrawHudTexts;
-extern std::function<void()> DrawMessage;
-
 // Converts the JPEG backgrounds to bitmaps beside them where the bitmap is missing.
 void ConvertPictures();
 // The material of bricks and labels.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/D3DSetup.h"
+#include "font/unitFont.h"
 #include "menu/MenuDraw.h"
 #include "platform/GlDevice.h"
 #include "platform/Paths.h"
@@ -48,6 +49,8 @@ TSceneFixture::TSceneFixture(const std::string& gameDir, int width, int height) 
     LoadGameBackgrounds();
     LoadSparkTextures();
     InitMenuQuad();
+    InitVBFont();
+    LoadFonts();
   } catch (const std::exception& e) {
     error_ = e.what();
   }

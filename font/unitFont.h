@@ -1,0 +1,59 @@
+// The bitmap font: four font bitmaps cut into 52 glyph textures each at start-up, and the one
+// operation that draws text into the scene. Glyphs are the digits, the capital letters and
+// sixteen signs; lower case is drawn as upper case, the space is a blank advance, and characters
+// without a glyph are skipped.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Checked.h"
+#include "platform/RenderDevice.h"
+
+namespace vz {
+
+inline constexpr int kFontCount = 4;
+inline constexpr int kGlyphCount = 52;
+inline constexpr int kGlyphRows = 64;
+inline constexpr int kBlankAdvance = 21;  // bitmap columns a space advances the pen
+
+// The column boundaries of the 52 glyph cells in every font bitmap.
+extern const CheckedArray<int, 0, kGlyphCount> GlyphColumns;
+
+// The font's textures and tables; they live from LoadFonts to FreeFonts.
+struct TFontState {
+  CheckedArray<CheckedArray<TTextureRef, 1, kGlyphCount>, 1, kFontCount> FontTextures;
+  CheckedArray<float, 1, kGlyphCount> GlyphAspect{};  // bitmap height / cell width
+  TVertexBufferRef GlyphQuad;
+};
+
+extern TFontState Font;
+
+// The glyph a character is drawn with: 1..52, kGlyphBlank for the space, kGlyphSkipped for a
+// character the font cannot draw. Lower case maps as upper case.
+inline constexpr int kGlyphBlank = 0;
+inline constexpr int kGlyphSkipped = -1;
+int GlyphOf(char ch);
+// The cell width of glyph 1..52 in bitmap columns.
+int GlyphWidth(int glyph);
+// The width of glyph 1..52's texture: the smallest power of two, at least 8, not below its width.
+int GlyphTextureWidth(int glyph);
+// True when the font can draw the character (it has a glyph, or it is the space).
+bool FontCanDraw(char ch);
+
+// The world-unit width of a text at a size: what DrawFontText advances its pen by.
+float TextWidth(const std::string& text, int size);
+
+// Creates GlyphQuad on the current device.
+void InitVBFont();
+// Cuts data/fonts/font1.bmp .. font4.bmp into the glyph textures. Raises InOutError naming the
+// file when one is missing, unreadable, or smaller than the glyph layout (1613 x 64).
+void LoadFonts();
+// Draws text with its left edge at x, centred on y, at depth z, in font 1..4 and size (one size
+// unit makes one bitmap column 1/300 of a world unit), with opacity alpha 0..255.
+void DrawFontText(int font, int size, const std::string& text, float x, float y, float z,
+                  int alpha);
+// Releases the glyph textures and GlyphQuad.
+void FreeFonts();
+
+}  // namespace vz

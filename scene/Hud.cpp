@@ -1,0 +1,76 @@
+#include "scene/Hud.h"
+
+#include <cmath>
+
+#include "font/unitFont.h"
+#include "game/GameState.h"
+#include "game/GameTypes.h"
+#include "menu/unitMenu.h"
+#include "scene/GameScene.h"
+
+namespace vz {
+
+namespace {
+
+constexpr int kHudAlpha = 240;
+
+void Text(int font, int size, const std::string& text, float dx, float dy) {
+  DrawFontText(font, size, text, GlassCentreX + dx, GlassCentreY + dy, 0, kHudAlpha);
+}
+
+std::string TwoDigits(std::int32_t n) {
+  std::string s = std::to_string(n);
+  return s.size() == 1 ? "0" + s : s;
+}
+
+}  // namespace
+
+std::string FormatGameTime(std::int32_t seconds) {
+  const std::int32_t m = seconds / 60;
+  return TwoDigits(m) + ":" + TwoDigits(seconds - 60 * m);
+}
+
+void DrawHudTexts() {
+  const TGameState& g = GameState;
+  Text(1, 5, "Next:", -13.3F, 7.8F);
+  Text(4, 4, "Scores: " + std::to_string(g.ShownScore), -13.3F, 3.0F);
+  Text(4, 4, "Lines: " + std::to_string(g.Lines), -13.3F, 1.8F);
+  Text(4, 4, "Level: " + std::to_string(g.Level), -13.3F, 0.6F);
+  Text(1, 4, "Speed: " + std::to_string(g.FiguresPerMinute), -13.3F, -1.8F);
+  Text(1, 4,
+       g.TablePosition <= 10 ? "Position: " + std::to_string(g.TablePosition) : "Position: None",
+       -13.3F, -3.0F);
+  Text(1, 5, "Game Time:", 7.2F, 7.8F);
+  Text(4, 5, FormatGameTime(g.GameTimeSec), 8.5F, 6.6F);
+  Text(1, 5, "Game Type:", 7.3F, 2.3F);
+  static constexpr float kTypeNameX[] = {8.1F, 7.5F, 8.05F, 8.35F};
+  if (g.GameType >= 1 && g.GameType <= 4) {
+    Text(4, 5, GameTypeName(g.GameType), kTypeNameX[g.GameType - 1], 1.1F);
+  }
+  if (g.TablePosition >= 2) {
+    const auto& table = HighScores[g.GameType];
+    Text(1, 4, "Next Score: " + std::to_string(table[g.TablePosition - 1].Points), 6.7F, -1.8F);
+    Text(1, 4, "Best Score: " + std::to_string(table[1].Points), 6.7F, -3.0F);
+  } else {
+    Text(2, 4, "You are the best! ", 6.3F, -1.8F);
+    Text(2, 4, "Best Score: " + std::to_string(g.Score), 6.65F, -3.0F);
+  }
+  if (HasGarbageRows(g.GameType)) {
+    Text(3, 4, "Time left: " + std::to_string(g.SecondsToLineAdd), 6.8F, -5.3F);
+    Text(3, 4, "Lines Added: " + std::to_string(g.LinesAdded), 6.8F, -6.5F);
+  }
+}
+
+void DrawMessage() {
+  const TGameState& g = GameState;
+  if (!(g.MessageAlpha > 10)) return;
+  const int a = static_cast<int>(std::nearbyint(g.MessageAlpha));
+  DrawFontText(4, g.MessageSize, g.MessageText, GlassCentreX + g.MessageOffsetX,
+               GlassCentreY + 6.6F, -1.5F, a);
+  if (g.MessageBonus != 0) {
+    DrawFontText(2, 4, "Bonus " + std::to_string(g.MessageBonus), GlassCentreX - 2.0F,
+                 GlassCentreY + 5.9F, -1.5F, a);
+  }
+}
+
+}  // namespace vz
