@@ -78,6 +78,7 @@ TResult CreateModelBuffers() {
 TResult CreateQuadBuffers() {
   TRenderDevice& device = *D3D.FD3DDevice;
   device.CreateVertexBuffer(4 * 16, kFvfColored, &D3D.FD3DVBFade);
+  InitPanelQuad();
   return device.CreateVertexBuffer(4 * 36, kFvfTextured, &D3D.FD3DVBEffects);
 }
 
@@ -117,7 +118,7 @@ void ReleaseAll() {
   for (TTextureRef& t : BrickTextures) t.reset();
   for (TDescription& d : Models.ModelDescriptions) d.Texture.reset();
   for (TTextureRef& t : Scene.StateTextures) t.reset();
-  MenuQuad.reset();
+  FreeMenu();
   FreeFonts();
   D3D.FD3DVB.reset();
   D3D.FD3DVBTex.reset();

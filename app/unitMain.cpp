@@ -123,7 +123,8 @@ void TfrmD3D::Handle(const TWindowEvent& event) {
       keyboard_.SetKey(event.ScanCode, event.Kind == TWindowEvent::KeyDown);
       break;
     case TWindowEvent::Char:
-      if (OnKeyPress) OnKeyPress(event.Character);
+      // Typed characters go to the name entry while one runs.
+      if (MenuState.NameEntryActive != 0) FormKeyPress(event.Character);
       break;
     default:
       break;
@@ -210,12 +211,16 @@ void TfrmD3D::RestoreDevice() {
   InitTexturesBreakGameStates();
   LoadGameBackgrounds();
   LoadSparkTextures();
+  LoadMenuTextures();
+  LoadTitleTexture();
+  LoadBackgroundTexture();
   LoadFonts();
   DebugLog("Ready");
 }
 
 void TfrmD3D::InitAll() {
   SceneFatalError = [this](const std::string& caption, TResult code) { FatalError(caption, code); };
+  CloseMainWindow = [this] { FormClose(); };
   try {
     StartDebugLog();
     ReadOptions();
@@ -269,17 +274,22 @@ void TfrmD3D::InitAll() {
     CreateRuleObjects();
     DebugLog("garbage - done");
     LoadGameBackgrounds();
+    LoadMenuTextures();
+    LoadTitleTexture();
+    LoadBackgroundTexture();
     LoadSparkTextures();
     DebugLog("Many Textures - done");
     InitMenuQuad();
     InitVBFont();
     LoadFonts();
+    CreateMenuBrick();
     DebugLog("Many Texures + InitVBFont - done");
 
     if (!CreateDirectInput()) return FatalError("DirectInput Init", 1);
     if (!InitKeyboard() || !AcquireKeyboard(true)) return QuitNow(1);
     KeyboardReady = true;
     DebugLog("InitDI - done");
+    LoadHighScores();
     DebugLog("DirectSound+DirectMusic - done");
 
     if (options_.StartGameType != 0) {
@@ -315,7 +325,8 @@ void TfrmD3D::ApplicationEvents1Idle() {
   if (options_.FixedStep) AdvanceClock();
   TGameState& g = GameState;
   if (g.MenuMode != 0) {
-    // The menu arrives on top of this loop; until then the glass stands in for it.
+    if (g.InputLocked == 0) PollMenuKeys();
+    MenuFrame();
   } else {
     if (g.InputLocked == 0) PollGameKeys();
     if (g.Paused != 0 || g.GameOver != 0 || g.AbortAsked != 0) {
@@ -334,7 +345,11 @@ void TfrmD3D::RenderFrame() {
   TRenderDevice& device = *D3D.FD3DDevice;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
-  if (GameState.MenuMode == 0) DrawGameScene();
+  if (GameState.MenuMode != 0) {
+    DrawMenu();
+  } else {
+    DrawGameScene();
+  }
   device.EndScene();
   device.Present();
 }
@@ -355,6 +370,14 @@ void TfrmD3D::FormDestroy() {
   if (settingsLoaded_ && !startupFailed_) {
     try {
       WriteSettings();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+      if (exitCode_ == 0) exitCode_ = 1;
+    }
+  }
+  if (HighScoresLoaded) {
+    try {
+      SaveHighScores();
     } catch (const std::exception& e) {
       std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
       if (exitCode_ == 0) exitCode_ = 1;

@@ -53,9 +53,6 @@ class TfrmD3D {
   // Ends start-up or the frame in progress: everything released, a message shown, no more frames.
   void FatalError(const std::string& caption, TResult code);
 
-  // The window's character-input handler (the name entry installs one); empty when none.
-  std::function<void(std::uint8_t)> OnKeyPress;
-
   bool Active() const { return FActive; }
   bool StartFailed() const { return failed_; }
   long FramesDrawn() const { return frames_; }

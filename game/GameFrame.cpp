@@ -22,16 +22,6 @@ constexpr std::uint32_t kMaxFrameDelta = 100;  // a stalled frame moves as if 10
 constexpr float kCtrlDropSpeed = 0.1F, kSpaceDropSpeed = 0.08F, kSoftDropSpeed = 0.05F;
 constexpr float kHardDropSpeed = 0.079F;
 
-// A held flag with a hold timer: a key going down sets the flag and loads the timer.
-void PollHeldKey(bool down, flag& held, std::int32_t& timer, std::int32_t load) {
-  if (!down) {
-    held = 0;
-  } else if (held == 0) {
-    held = 1;
-    timer = load;
-  }
-}
-
 void DecrementIfHeld(bool held, std::int32_t& timer) {
   if (held) timer -= static_cast<std::int32_t>(GameState.FrameDelta);
 }
@@ -99,6 +89,15 @@ void CountUpScore() {
 }
 
 }  // namespace
+
+void PollHeldKey(bool down, flag& held, std::int32_t& timer, std::int32_t load) {
+  if (!down) {
+    held = 0;
+  } else if (held == 0) {
+    held = 1;
+    timer = load;
+  }
+}
 
 void PostMessage(const std::string& text, float offsetX, std::int32_t size, std::int32_t bonus) {
   TGameState& g = GameState;

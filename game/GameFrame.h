@@ -21,6 +21,10 @@ void AnimateFlip();
 // FrameDelta = the milliseconds since the previous frame, at most 100; LastFrameTime = now.
 void UpdateFrameDelta();
 
+// A key with a held flag and a hold timer: going down sets the flag and loads the timer; going up
+// clears the flag; held, nothing changes.
+void PollHeldKey(bool down, flag& held, std::int32_t& timer, std::int32_t load);
+
 // The hold-timer rule: a held key acts on the first frame after its press (the timer still
 // holds its start value) and, once held that long, on every frame (the timer below 1).
 inline bool KeyActs(flag held, std::int32_t timer, std::int32_t start) {

@@ -1,15 +1,62 @@
-// The menu's drawing resources that the game scene shares: the textured unit quad every picture
-// (backgrounds, banners, labels) is drawn on.
+// The menu screen: drawn into the same 3D scene as the game, with its camera. A background
+// picture, the title swaying at the top, and the page: picture labels in a column (the selected
+// one grows and brightens, every one swings gently, a spinning brick stands beside the selected
+// one), the options' values, or text over a translucent green panel. Textures, quads, the brick
+// and the animation state live for the whole run.
 #pragma once
 
+#include <memory>
+
+#include "platform/Checked.h"
 #include "platform/RenderDevice.h"
+#include "scene/Models.h"
 
 namespace vz {
 
 // A unit square centred on the origin, four textured vertices drawn as a strip of two triangles.
 extern TVertexBufferRef MenuQuad;
 
-// Creates and fills MenuQuad on the current device.
+struct TMenuGraphics {
+  TVertexBufferRef PanelQuad;  // the translucent green square behind text pages
+  CheckedArray<TTextureRef, 1, 5> MainPictures, OptionPictures, TypePictures;
+  CheckedArray<TTextureRef, 1, 6> ValuePictures;  // cw, ccw, low, medium, high, stripe
+  TTextureRef TitleTexture, BackgroundTexture;
+  std::unique_ptr<TBrick> MenuBrick;
+  // Each label row swings about its vertical axis.
+  CheckedArray<float, 1, 5> WobbleAngle{};
+  CheckedArray<float, 1, 5> WobbleDir = [] {
+    CheckedArray<float, 1, 5> d;
+    for (int i = 1; i <= 5; ++i) d[i] = i % 2 == 1 ? -1.0F : 1.0F;
+    return d;
+  }();
+  float TitleOrbit = 0;
+  float TitleTiltX = 0, TitleTiltY = 0, TitleTiltZ = 0;
+  float TitleDirX = 1, TitleDirY = 1, TitleDirZ = 1;
+};
+
+extern TMenuGraphics MenuGraphics;
+
+// Creates and fills MenuQuad / PanelQuad on the current device.
 TResult InitMenuQuad();
+TResult InitPanelQuad();
+// Release and load the menu's pictures.
+void LoadMenuTextures();
+void LoadTitleTexture();
+void LoadBackgroundTexture();
+// The spinning brick beside the selected label, at the glass centre.
+void CreateMenuBrick();
+// Releases every menu texture, both quads and the brick.
+void FreeMenu();
+
+// Draws the menu screen of one frame.
+void DrawMenu();
+// Per-frame animation steps (run by the menu frame).
+void AnimateTitle();
+void SpinMenuBrick();
+// The translucent green panel behind text pages.
+void DrawPanel();
+
+// Where the slider mark of a volume row stands (dx from the glass centre).
+float SliderMarkX(int volume, bool selected);
 
 }  // namespace vz

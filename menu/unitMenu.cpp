@@ -1,7 +1,250 @@
 #include "menu/unitMenu.h"
 
+#include "app/dx8di.h"
+#include "audio/unitMusic.h"
+#include "audio/unitSound.h"
+#include "game/GameFrame.h"
+#include "game/GameState.h"
+#include "game/StateScreens.h"
+#include "menu/MenuDraw.h"
+#include "scene/Models.h"
+
 namespace vz {
 
+void ApplySoundVolume();
+void SetMusicVolume();
+
 TMenuState MenuState;
+std::function<void()> CloseMainWindow;
+
+// Until the audio device is attached, volume changes have nothing to apply to.
+[[gnu::weak]] void ApplySoundVolume() {}
+[[gnu::weak]] void SetMusicVolume() {}
+
+namespace {
+
+enum TPage : std::uint8_t {
+  PageMain = 0,
+  PageOptions = 1,
+  PageCredits = 2,
+  PageHighScores = 3,
+  PageGameType = 4
+};
+
+// The selected label starts small and dim again; the one left behind shrinks from where it was.
+void BeginSelectionChange(bool waitForGrowth) {
+  TMenuState& m = MenuState;
+  if (waitForGrowth) m.MenuReady = 0;
+  m.PrevZoom = m.SelZoom;
+  m.SelZoom = 10.5F;
+  m.PrevBright = m.SelBright;
+  m.SelBright = 101;
+  m.PrevItem = m.MenuItem;
+}
+
+bool EnterPressed() { return GameState.KeyEnter != 0 && MenuState.KeySelect != 0; }
+
+void ConsumeEnter() { GameState.KeyEnter = 0; }
+
+void GoToPage(std::uint8_t page, std::int32_t item) {
+  MenuState.MenuPage = page;
+  MenuState.MenuItem = item;
+}
+
+void MainPageEnter() {
+  TMenuState& m = MenuState;
+  PlaySound(sndMenuEnter, true);
+  switch (m.MenuItem) {
+    case 1:
+      m.MenuPage = PageGameType;
+      GameState.TablePosition = 11;
+      ConsumeEnter();
+      break;
+    case 2:
+      GoToPage(PageOptions, 1);
+      ConsumeEnter();
+      break;
+    case 3:
+      m.MenuPage = PageHighScores;
+      ConsumeEnter();
+      break;
+    case 4:
+      m.MenuPage = PageCredits;
+      ConsumeEnter();
+      break;
+    default:
+      if (CloseMainWindow) CloseMainWindow();
+      break;
+  }
+}
+
+void StepVolume(int& volume, int by, bool withSound) {
+  const int next = volume + by;
+  if (next < 0 || next > 9) return;
+  volume = next;
+  if (withSound) {
+    ApplySoundVolume();
+    PlaySound(sndMenuChange, true);
+  } else {
+    SetMusicVolume();
+  }
+}
+
+void OptionsPage() {
+  TMenuState& m = MenuState;
+  TGameState& g = GameState;
+  if (EnterPressed()) {
+    switch (m.MenuItem) {
+      case 3:
+        PlaySound(sndMenuChange, true);
+        ConsumeEnter();
+        g.TurnForward = g.TurnForward != 0 ? 0 : 1;
+        break;
+      case 4:
+        PlaySound(sndMenuChange, true);
+        ConsumeEnter();
+        BrickQuality = BrickQuality < 2 ? static_cast<std::uint8_t>(BrickQuality + 1) : 0;
+        break;
+      case 5:
+        PlaySound(sndMenuEnter, true);
+        GoToPage(PageMain, 1);
+        ConsumeEnter();
+        break;
+      default:
+        break;  // the press stays pending
+    }
+  }
+  // Left and Right act once per press, never repeated.
+  const bool pressedNow = g.SideTimer == g.SideRepeatInterval;
+  for (const auto& [held, by] : {std::pair{g.KeyLeft, -1}, std::pair{g.KeyRight, +1}}) {
+    if (held == 0 || !pressedNow) continue;
+    if (m.MenuItem == 1) StepVolume(SoundVolume, by, true);
+    if (m.MenuItem == 2) StepVolume(MusicVolume, by, false);
+  }
+}
+
+void GameTypePage() {
+  TMenuState& m = MenuState;
+  TGameState& g = GameState;
+  if (!EnterPressed()) return;
+  if (m.MenuItem <= 4) {
+    if (g.InputLocked != 0) return;
+    PlaySound(sndMenuEnter, true);
+    g.FadingOut = 1;
+    g.InputLocked = 1;
+    g.GameType = m.MenuItem;
+  } else {
+    PlaySound(sndMenuEnter, true);
+    GoToPage(PageMain, 1);
+    ConsumeEnter();
+  }
+}
+
+void HighScorePage() {
+  TMenuState& m = MenuState;
+  const TGameState& g = GameState;
+  if (m.NameEntryActive != 0) return;
+  const bool sidePress = g.SideTimer == g.SideRepeatInterval;
+  if ((g.KeyLeft != 0 && sidePress) || (g.KeyDown != 0 && g.DropTimer == 1000)) {
+    PlaySound(sndMenuChange, true);
+    m.HighScoreView = m.HighScoreView == 1 ? kGameTypes : m.HighScoreView - 1;
+  }
+  if ((g.KeyRight != 0 && sidePress) || (g.KeyUp != 0 && g.TurnTimer == 600)) {
+    PlaySound(sndMenuChange, true);
+    m.HighScoreView = m.HighScoreView == kGameTypes ? 1 : m.HighScoreView + 1;
+  }
+}
+
+void EscKey() {
+  TMenuState& m = MenuState;
+  switch (m.MenuPage) {
+    case PageMain:
+      if (m.MenuItem == 5) return;
+      PlaySound(sndMenuEnter, true);
+      BeginSelectionChange(false);
+      m.MenuItem = 5;
+      break;
+    case PageOptions:
+      PlaySound(sndMenuEnter, true);
+      GoToPage(PageMain, 2);
+      break;
+    case PageGameType:
+      PlaySound(sndMenuEnter, true);
+      GoToPage(PageMain, 1);
+      break;
+    case PageHighScores:
+      if (m.NameEntryActive != 0) return;
+      PlaySound(sndMenuEnter, true);
+      m.MenuPage = PageMain;
+      break;
+    default:  // credits
+      PlaySound(sndMenuEnter, true);
+      m.MenuPage = PageMain;
+      break;
+  }
+}
+
+}  // namespace
+
+void PollMenuKeys() {
+  if (!KeyboardReady || !ReadKeyboard()) return;
+  TGameState& g = GameState;
+  PollHeldKey(KeyIsDown(DIK_UP), g.KeyUp, g.TurnTimer, 600);
+  PollHeldKey(KeyIsDown(DIK_DOWN), g.KeyDown, g.DropTimer, 1000);
+  PollHeldKey(KeyIsDown(DIK_LEFT), g.KeyLeft, g.SideTimer, g.SideRepeatInterval);
+  PollHeldKey(KeyIsDown(DIK_RIGHT), g.KeyRight, g.SideTimer, g.SideRepeatInterval);
+  PollHeldKey(KeyIsDown(DIK_ESCAPE), g.KeyEsc, g.EscTimer, 1000);
+  if (KeyIsDown(DIK_SPACE) || KeyIsDown(DIK_RETURN)) {
+    if (g.KeyEnter == 0 && MenuState.KeySelect == 0) g.KeyEnter = MenuState.KeySelect = 1;
+  } else {
+    g.KeyEnter = MenuState.KeySelect = 0;
+  }
+}
+
+void MenuFrame() {
+  TMenuState& m = MenuState;
+  TGameState& g = GameState;
+  UpdateFrameDelta();
+  const std::int32_t count = m.MenuItemCount[m.MenuPage];
+
+  if (g.KeyUp != 0 && m.MenuReady != 0 && count > 0 && (g.TurnTimer == 600 || g.TurnTimer <= 0)) {
+    BeginSelectionChange(true);
+    m.MenuItem = m.MenuItem - 1 <= 0 ? count : m.MenuItem - 1;
+    PlaySound(sndMenuMove, true);
+  }
+  if (g.KeyDown != 0 && m.MenuReady != 0 && count > 0 &&
+      (g.DropTimer == 1000 || g.DropTimer <= 0)) {
+    BeginSelectionChange(true);
+    m.MenuItem = m.MenuItem + 1 > count ? 1 : m.MenuItem + 1;
+    PlaySound(sndMenuMove, true);
+  }
+
+  if (m.MenuPage == PageMain && EnterPressed()) MainPageEnter();
+  if (m.MenuPage == PageOptions) OptionsPage();
+  if (m.MenuPage == PageGameType) GameTypePage();
+  if (m.MenuPage == PageHighScores) HighScorePage();
+
+  const auto delta = static_cast<std::int32_t>(g.FrameDelta);
+  if (g.KeyLeft != 0 || g.KeyRight != 0) g.SideTimer -= delta;
+  if (g.KeyUp != 0) g.TurnTimer -= delta;
+  if (g.KeyDown != 0) g.DropTimer -= delta;
+
+  FadeOutStep();
+  if (g.FadeDone != 0) {
+    g.MenuMode = 0;
+    g.FadeDone = 0;
+    NewGame();
+    g.FadingIn = 1;
+    PlaySound(sndNewGame, true);
+  }
+  FadeInStep();
+  AnimateTitle();
+
+  if (KeyActs(g.KeyEsc, g.EscTimer, 1000)) EscKey();
+  if (g.KeyEsc != 0) g.EscTimer -= delta;
+
+  SpinMenuBrick();
+  if (ThemeStopped()) NextThemeIfDue();
+}
 
 }  // namespace vz

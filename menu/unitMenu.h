@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/Checked.h"
@@ -52,6 +53,35 @@ inline constexpr int kGameTypes = 4;
 using THighScoreTable =
     CheckedArray<CheckedArray<THighScoreEntry, 1, kHighScoreRanks>, 1, kGameTypes>;
 extern THighScoreTable HighScores;
+
+// What the exit item calls to close the main window (the normal shutdown follows).
+extern std::function<void()> CloseMainWindow;
+
+// Turns the keyboard snapshot into the menu's held flags: arrows and Esc with hold timers, Enter
+// and Space together as one press seen once (KeyEnter, KeySelect). Skipped while InputLocked.
+void PollMenuKeys();
+// One frame of the menu: selection, page actions, fades into the game, animations.
+void MenuFrame();
+
+// The high-score file: highscores.dat in the user directory.
+std::string HighScoresPath();
+// Reads the tables; a missing file gives "Noname" with 0 points everywhere, a short or damaged
+// one gives empty entries from where it ends, scores stop at the first byte that is not a digit
+// and are capped to the 32-bit range. Sets HighScoresLoaded.
+void LoadHighScores();
+// Writes the tables safely (the old file or the new one, never a damaged one). Raises InOutError.
+void SaveHighScores();
+extern bool HighScoresLoaded;
+// The byte masks of ranks 1..10 in the file.
+extern const CheckedArray<std::uint8_t, 1, kHighScoreRanks> RankMask;
+// The file's bytes for the current tables, and the tables read from such bytes.
+std::string EncodeHighScores(const THighScoreTable& table);
+THighScoreTable DecodeHighScores(const std::string& bytes);
+
+// A typed character while a name is being entered (Enter ends the entry, Backspace deletes).
+void FormKeyPress(std::uint8_t ch);
+// The high-score page of a game type, with the blinking cursor on the name being typed.
+void DrawHighScorePage(int gameType);
 
 // Raises TablePosition past every entry of the running game's type with strictly fewer points
 // than Score. Runs once per game frame.

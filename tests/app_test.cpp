@@ -54,7 +54,7 @@ class GameRun : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(GameRun, AHeadlessRunLogsItsStartUpInOrderAndShowsTheClearColour) {
+TEST_F(GameRun, AHeadlessRunLogsItsStartUpInOrderAndShowsTheMenu) {
   const fs::path shot = dir_ / "shot.png";
   const TRun run = RunGame(UserArgs() + " --frames 60 --screenshot " + shot.string());
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
@@ -88,7 +88,10 @@ TEST_F(GameRun, AHeadlessRunLogsItsStartUpInOrderAndShowsTheClearColour) {
             kResultOk);
   EXPECT_EQ(picture->Width(), 704);
   EXPECT_EQ(picture->Height(), 528);
-  EXPECT_EQ(picture->TexelColor(352, 264), 0xFF0555A5U);
+  // The menu's background covers the whole view: no clear colour shows anywhere.
+  for (auto [x, y] : {std::pair{2, 2}, std::pair{352, 264}, std::pair{701, 525}}) {
+    EXPECT_NE(picture->TexelColor(x, y), 0xFF0555A5U) << x << "," << y;
+  }
 }
 
 TEST_F(GameRun, AMissingDataFileStopsStartUpNamingItAndLeavesThePlayersFilesAlone) {
