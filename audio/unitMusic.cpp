@@ -1,13 +1,125 @@
 #include "audio/unitMusic.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <optional>
+
+#include "app/DebugLog.h"
+#include "audio/unitSound.h"
+#include "platform/AudioDevice.h"
+#include "platform/Checked.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/MidiSynth.h"
+
 namespace vz {
 
 int MusicVolume = 0;
 int StartTheme = 0;
 int CurrentTheme = 0;
+std::uint32_t ThemeStartTime = 0;
+const std::array<int, 10> MusicVolumeTable = {-10000, -1900, -1500, -1200, -800,
+                                              -400,   150,   400,   650,   800};
+std::string SoundFontPath = kDefaultSoundFont;
 
-// No music device is attached yet, so no theme is ever playing or due.
-bool ThemeStopped() { return false; }
-void NextThemeIfDue() {}
+namespace {
+
+constexpr std::uint32_t kThemeRetryMs = 1000;
+
+// The music record: lives from InitDirectMusic to ReleaseMusic.
+struct TMusicState {
+  std::unique_ptr<TMidiSynth> Synth;
+  std::array<std::optional<std::string>, kThemeCount> Themes;  // file bytes; empty when absent
+};
+
+TMusicState g_music;
+
+// A note for the maintainer; the player is not bothered with it.
+void MusicNote(const std::string& text) {
+  std::fprintf(stderr, "vexel-zuriz: %s\n", text.c_str());
+  DebugLog(text);
+}
+
+std::optional<std::string> ReadTheme(int index) {
+  try {
+    return ReadFileIfExists(ThemeFile(index));
+  } catch (const std::exception&) {
+    return std::nullopt;  // unreadable: the rotation skips it
+  }
+}
+
+}  // namespace
+
+double MusicVolumeGain(int step) {
+  return DecibelGain(MusicVolumeTable[static_cast<std::size_t>(std::clamp(step, 0, 9))]);
+}
+
+std::string ThemeFile(int index) { return "music/theme" + std::to_string(index + 1) + ".mid"; }
+
+bool InitDirectMusic() {
+  ReleaseMusic();
+  if (!AudioDeviceOpen()) return false;
+  std::string error;
+  g_music.Synth = TMidiSynth::Create(AudioDeviceRate(), &error);
+  if (!g_music.Synth) {
+    MusicNote("no music synthesizer: " + error);
+    return false;
+  }
+  SetMusicVolume();
+  if (!g_music.Synth->LoadSoundFont(SoundFontPath, &error)) MusicNote("no music: " + error);
+  if (!InitMusicPort()) {
+    ReleaseMusic();
+    return false;
+  }
+  for (int i = 0; i < kThemeCount; ++i) g_music.Themes[static_cast<std::size_t>(i)] = ReadTheme(i);
+  return true;
+}
+
+bool InitMusicPort() {
+  if (!g_music.Synth || !AudioDeviceOpen()) return false;
+  HookMusic(TMidiSynth::RenderInto, g_music.Synth.get());
+  return true;
+}
+
+bool PlaySegment(int index) {
+  CheckRange(index, 0, kThemeCount - 1);
+  if (!SoundAvailable) return true;
+  bool played = false;
+  if (g_music.Synth) {
+    const std::optional<std::string>& theme = g_music.Themes[static_cast<std::size_t>(index)];
+    if (theme) {
+      played = g_music.Synth->Play(*theme);
+    } else {
+      g_music.Synth->Stop();
+    }
+  }
+  CurrentTheme = index;
+  ThemeStartTime = Clock();
+  return played;
+}
+
+void SetMusicVolume() {
+  if (g_music.Synth) g_music.Synth->SetGain(MusicVolumeGain(MusicVolume));
+}
+
+bool ThemeStopped() {
+  if (!SoundAvailable || !g_music.Synth) return false;
+  return !g_music.Synth->Playing();
+}
+
+void NextThemeIfDue() {
+  if (ClockDiff(Clock(), ThemeStartTime) > kThemeRetryMs)
+    PlaySegment((CurrentTheme + 1) % kThemeCount);
+}
+
+void ReleaseMusic() {
+  if (g_music.Synth) {
+    HookMusic(nullptr, nullptr);
+    g_music.Synth->Stop();
+  }
+  g_music = {};
+}
 
 }  // namespace vz

@@ -1,17 +1,60 @@
-// The background music: twelve themes played one after the other.
+// The background music: twelve MIDI themes played one after the other, once each; after the
+// twelfth the first comes again. The theme playing at shutdown is saved ("Music Number") and the
+// next run starts with it.
+//
+// The synthesizer and the twelve themes' bytes live from InitDirectMusic (start-up, only when the
+// audio device opened) to ReleaseMusic (ReleaseAll). The synthesizer renders into the audio
+// device's music hook on the device's thread; everything here runs on the main thread.
 #pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 namespace vz {
 
 inline constexpr int kThemeCount = 12;
 
-extern int MusicVolume;   // volume step 0 (silent) to 9
-extern int StartTheme;    // the theme to start with (0..11), from the settings
-extern int CurrentTheme;  // the theme playing now; saved as the next run's StartTheme
+extern int MusicVolume;               // volume step 0 (silent) to 9
+extern int StartTheme;                // the theme to start with (0..11), from the settings
+extern int CurrentTheme;              // the theme last started; saved as the next run's StartTheme
+extern std::uint32_t ThemeStartTime;  // clock reading when the current theme was started
 
-// True when the current theme has finished playing.
+// Each step's master volume in hundredths of a decibel: 0 is the synthesizer's nominal level,
+// positive values are louder, -10000 is silence.
+extern const std::array<int, 10> MusicVolumeTable;
+// The music's linear gain relative to the nominal level for a MusicVolume step (steps outside
+// 0..9 take the nearest one).
+double MusicVolumeGain(int step);
+
+// The General MIDI SoundFont: Debian's default-GM.sf2 alternative in the system SoundFont folder.
+// Without it the themes still run their course, silently.
+inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+extern std::string SoundFontPath;  // kDefaultSoundFont unless a test points elsewhere
+
+// "music/theme<index + 1>.mid".
+std::string ThemeFile(int index);
+
+// Makes the synthesizer, loads the SoundFont and reads the twelve themes into memory, and hooks
+// the synthesizer to the audio device. False when the device is not open or the synthesizer
+// cannot be made. A missing SoundFont or theme does not make it fail.
+bool InitDirectMusic();
+// Connects the synthesizer to the audio device's music output (part of InitDirectMusic).
+bool InitMusicPort();
+// Stops the music and plays theme 0..11 once from its start; CurrentTheme and ThemeStartTime are
+// set in every case. False when the theme is missing or cannot be played. Does nothing (true)
+// without SoundAvailable.
+bool PlaySegment(int index);
+// Sets the synthesizer's gain from MusicVolume (the options menu calls it after a change).
+void SetMusicVolume();
+// True when the theme last started is no longer playing; false without sound or music.
 bool ThemeStopped();
-// Starts the next theme when it is time for it.
+// Starts the next theme (after the twelfth, the first) once more than 1000 ms have passed since
+// the current one started. The wait spaces out retries when a theme cannot be played.
 void NextThemeIfDue();
+// The game, state and menu frames run the rotation once per frame:
+//   if (ThemeStopped()) NextThemeIfDue();
+// Detaches and frees the synthesizer and the themes. Safe to repeat.
+void ReleaseMusic();
 
 }  // namespace vz

@@ -1,20 +1,117 @@
 #include "audio/unitSound.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "audio/WaveFile.h"
+#include "platform/AudioDevice.h"
 #include "platform/Checked.h"
+#include "platform/Files.h"
 
 namespace vz {
 
+const std::array<const char*, kSoundCount> SoundFiles = {
+    "youaregood.wav", "spectacular.wav", "smashing.wav",   "perfect.wav",   "great.wav",
+    "fantastic.wav",  "excellent.wav",   "warning.wav",    "lineadd.wav",   "leveldone.wav",
+    "welldone.wav",   "goodjob.wav",     "menuchange.wav", "menuenter.wav", "menumove.wav",
+    "gameover.wav",   "figurefall.wav",  "newgame.wav",    "linedel.wav",   "linedellow.wav",
+};
+
 int SoundVolume = 0;
+const std::array<int, 10> SoundVolumeTable = {-10000, -1900, -1500, -1300, -1100,
+                                              -900,   -750,  -500,  -200,  0};
+bool SoundAvailable = false;
 
 namespace {
+
+constexpr int kSilence = -10000;
 
 std::vector<TSoundRequest> g_requests;
 
 }  // namespace
 
+double DecibelGain(int hundredths) {
+  if (hundredths <= kSilence) return 0.0;
+  return std::pow(10.0, hundredths / 2000.0);
+}
+
+double SoundVolumeGain(int step) {
+  return DecibelGain(SoundVolumeTable[static_cast<std::size_t>(std::clamp(step, 0, 9))]);
+}
+
+bool InitDirectSound() {
+  ReleaseSound();
+  std::string error;
+  if (!OpenAudioDevice(&error)) {
+    std::fprintf(stderr, "vexel-zuriz: no sound (%s)\n", error.c_str());
+    return false;
+  }
+  SoundAvailable = true;
+  LoadSounds();
+  return true;
+}
+
+bool LoadSounds() {
+  for (int i = 0; i < kSoundCount; ++i) {
+    const char* name = SoundFiles[static_cast<std::size_t>(i)];
+    if (!LoadWave(i, name)) {
+      std::fprintf(
+          stderr,
+          "vexel-zuriz: sounds/%s cannot be loaded; it and the effects after it stay silent\n",
+          name);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LoadWave(int slot, const std::string& name) {
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadFileIfExists("sounds/" + name);
+  } catch (const std::exception&) {
+    return false;  // unreadable: the effect stays silent
+  }
+  TWaveData wave;
+  if (!bytes || !ParseWave(*bytes, wave)) return false;
+  const TPcmFormat format{wave.Channels,
+                          static_cast<int>(std::min<std::uint32_t>(wave.SamplesPerSec, INT32_MAX)),
+                          wave.BitsPerSample};
+  if (!CreateEffect(slot, format, wave.Samples.size())) return false;
+  if (!FillSoundBuffer(slot, 0, wave.Samples.data(), wave.Samples.size())) {
+    FreeEffect(slot);
+    return false;
+  }
+  SetEffectGain(slot, SoundVolumeGain(SoundVolume));
+  return true;
+}
+
+bool FillSoundBuffer(int slot, std::size_t offset, const std::uint8_t* source, std::size_t count) {
+  std::uint8_t* region = LockEffect(slot, offset, count);
+  if (region == nullptr) return false;
+  if (count != 0) std::memcpy(region, source, count);
+  return UnlockEffect(slot);
+}
+
+void ApplySoundVolume() {
+  const double gain = SoundVolumeGain(SoundVolume);
+  for (int i = 0; i < kSoundCount; ++i) {
+    if (EffectLoaded(i)) SetEffectGain(i, gain);
+  }
+}
+
+void ReleaseSound() {
+  CloseAudioDevice();
+  SoundAvailable = false;
+}
+
 void PlaySound(int effect, bool restart) {
   CheckRange(effect, 0, kSoundCount - 1);
   g_requests.push_back({effect, restart});
+  if (SoundAvailable) PlayEffect(effect, restart);
 }
 
 const std::vector<TSoundRequest>& SoundRequests() { return g_requests; }

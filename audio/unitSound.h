@@ -1,7 +1,16 @@
-// The sound effects: twenty effects played by number. Every request is also recorded, in order,
-// so tests and the state dump can tell what the game asked to hear.
+// The sound effects: twenty effects loaded from wave files at start-up, each into a buffer of its
+// own on the audio device, and played by number at one volume setting. Every request is also
+// recorded, in order, so tests and the state dump can tell what the game asked to hear, with or
+// without a device.
+//
+// The effect buffers live from InitDirectSound (start-up) to ReleaseSound (ReleaseAll); they are
+// never reloaded. Everything here runs on the main thread.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 namespace vz {
@@ -32,8 +41,38 @@ enum TSoundEffect : int {
 
 inline constexpr int kSoundCount = 20;
 
+// The effects' files in the folder "sounds/", by effect number.
+extern const std::array<const char*, kSoundCount> SoundFiles;
+
 // Volume step of the effects, 0 (silent) to 9.
 extern int SoundVolume;
+// Each step's volume in hundredths of a decibel: 0 is the effect as recorded, -10000 silence.
+extern const std::array<int, 10> SoundVolumeTable;
+
+// True once InitDirectSound has opened the audio device; every sound and music operation checks
+// it. Set by start-up, cleared by ReleaseSound.
+extern bool SoundAvailable;
+
+// Linear gain of a volume in hundredths of a decibel; -10000 and below is exactly 0 (silence).
+double DecibelGain(int hundredths);
+// The effects' linear gain for a SoundVolume step (steps outside 0..9 take the nearest one).
+double SoundVolumeGain(int step);
+
+// Opens the audio device and loads the twenty effects. False when there is no device; a missing
+// or unreadable effect does not make it fail (that effect and the ones after it stay silent).
+bool InitDirectSound();
+// Loads effects 0..19 in order, stopping at the first that fails. True when all twenty loaded.
+bool LoadSounds();
+// Loads "sounds/<name>" into effect slot `slot`. False when the file is missing, is not a wave
+// file the game can read, or the device cannot take it.
+bool LoadWave(int slot, const std::string& name);
+// Copies count bytes of source into the slot's buffer from offset on, and hands them to the
+// device. False when the range lies outside the buffer or the device refuses the samples.
+bool FillSoundBuffer(int slot, std::size_t offset, const std::uint8_t* source, std::size_t count);
+// Sets every loaded effect to the volume of SoundVolume (the options menu calls it after a change).
+void ApplySoundVolume();
+// Frees the effects and closes the audio device; SoundAvailable becomes false. Safe to repeat.
+void ReleaseSound();
 
 struct TSoundRequest {
   int Effect = 0;
@@ -42,7 +81,7 @@ struct TSoundRequest {
 };
 
 // Plays effect 0..19; from its start when restart is true, otherwise an effect still sounding
-// keeps sounding.
+// keeps sounding. Recorded even when there is no device or the effect is not loaded.
 void PlaySound(int effect, bool restart);
 
 // What PlaySound was asked, oldest first.

@@ -1,0 +1,211 @@
+#include "platform/AudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace vz {
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kBlockFrames = 1024;  // about 23 ms between the moment an effect is asked and heard
+constexpr int kStereo = 2;
+
+struct TEffectSlot {
+  TPcmFormat Format;
+  std::vector<std::uint8_t> Samples;  // as written through LockEffect
+  std::vector<std::uint8_t> Mixed;    // converted to the device's format; Chunk points into it
+  Mix_Chunk* Chunk = nullptr;
+};
+
+// A callback with its argument, swapped only while the mixer is not calling it.
+template <typename F>
+struct TCallback {
+  F Function = nullptr;
+  void* User = nullptr;
+};
+
+// The device record: lives from OpenAudioDevice to CloseAudioDevice.
+struct TAudioDeviceState {
+  bool Open = false;
+  int Rate = 0;
+  std::array<TEffectSlot, kEffectSlots> Slots;
+  TCallback<TMusicSource> Music;
+  TCallback<TMixTap> Tap;
+};
+
+TAudioDeviceState g_device;
+
+TEffectSlot* Slot(int slot) {
+  if (!g_device.Open || slot < 0 || slot >= kEffectSlots) return nullptr;
+  return &g_device.Slots[static_cast<std::size_t>(slot)];
+}
+
+void MusicTrampoline(void* user, Uint8* stream, int len) {
+  const auto* music = static_cast<const TCallback<TMusicSource>*>(user);
+  music->Function(music->User, reinterpret_cast<std::int16_t*>(stream), len / (2 * kStereo));
+}
+
+void TapTrampoline(void* user, Uint8* stream, int len) {
+  const auto* tap = static_cast<const TCallback<TMixTap>*>(user);
+  tap->Function(tap->User, reinterpret_cast<const std::int16_t*>(stream), len / (2 * kStereo));
+}
+
+bool SdlSampleFormat(int bits, SDL_AudioFormat* format) {
+  switch (bits) {
+    case 8:
+      *format = AUDIO_U8;
+      return true;
+    case 16:
+      *format = AUDIO_S16LSB;
+      return true;
+    case 32:
+      *format = AUDIO_S32LSB;
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DropChunk(int slot, TEffectSlot& s) {
+  if (s.Chunk == nullptr) return;
+  Mix_HaltChannel(slot);
+  Mix_FreeChunk(s.Chunk);
+  s.Chunk = nullptr;
+  s.Mixed.clear();
+}
+
+}  // namespace
+
+bool OpenAudioDevice(std::string* error) {
+  if (g_device.Open) return true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    *error = std::string("cannot start the audio system: ") + SDL_GetError();
+    return false;
+  }
+  // No format changes allowed: the mix is always 16-bit stereo, whatever the hardware does.
+  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kStereo, kBlockFrames, nullptr, 0) != 0) {
+    *error = std::string("cannot open the audio device: ") + Mix_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(kEffectSlots);
+  g_device.Open = true;
+  g_device.Rate = kRate;
+  return true;
+}
+
+void CloseAudioDevice() {
+  if (!g_device.Open) return;
+  HookMusic(nullptr, nullptr);
+  TapMix(nullptr, nullptr);
+  for (int i = 0; i < kEffectSlots; ++i) FreeEffect(i);
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_device = {};
+}
+
+bool AudioDeviceOpen() { return g_device.Open; }
+
+int AudioDeviceRate() { return g_device.Rate; }
+
+bool CreateEffect(int slot, const TPcmFormat& format, std::size_t bytes) {
+  TEffectSlot* s = Slot(slot);
+  if (s == nullptr) return false;
+  DropChunk(slot, *s);
+  s->Format = format;
+  s->Samples.assign(bytes, 0);
+  return true;
+}
+
+std::uint8_t* LockEffect(int slot, std::size_t offset, std::size_t count) {
+  TEffectSlot* s = Slot(slot);
+  if (s == nullptr || offset > s->Samples.size() || count > s->Samples.size() - offset)
+    return nullptr;
+  return s->Samples.data() + offset;
+}
+
+bool UnlockEffect(int slot) {
+  TEffectSlot* s = Slot(slot);
+  if (s == nullptr) return false;
+  DropChunk(slot, *s);
+  const TPcmFormat& f = s->Format;
+  SDL_AudioFormat from = 0;
+  if (!SdlSampleFormat(f.BitsPerSample, &from) || f.Channels < 1 || f.SamplesPerSec < 1)
+    return false;
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, from, static_cast<Uint8>(std::min(f.Channels, 255)), f.SamplesPerSec,
+                        AUDIO_S16SYS, kStereo, g_device.Rate) < 0)
+    return false;
+  // Whole frames only: a trailing partial frame would shift every channel after it.
+  const std::size_t frameBytes = static_cast<std::size_t>(f.Channels * f.BitsPerSample / 8);
+  const std::size_t bytes = s->Samples.size() / frameBytes * frameBytes;
+  if (bytes > static_cast<std::size_t>(INT32_MAX / std::max(cvt.len_mult, 1))) return false;
+  cvt.len = static_cast<int>(bytes);
+  s->Mixed.assign(bytes * static_cast<std::size_t>(cvt.len_mult), 0);
+  std::memcpy(s->Mixed.data(), s->Samples.data(), bytes);
+  cvt.buf = s->Mixed.data();
+  if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
+    s->Mixed.clear();
+    return false;
+  }
+  const int mixedBytes = cvt.needed != 0 ? cvt.len_cvt : cvt.len;
+  s->Mixed.resize(static_cast<std::size_t>(mixedBytes));
+  s->Chunk = Mix_QuickLoad_RAW(s->Mixed.data(), static_cast<Uint32>(mixedBytes));
+  return s->Chunk != nullptr;
+}
+
+void FreeEffect(int slot) {
+  TEffectSlot* s = Slot(slot);
+  if (s == nullptr) return;
+  DropChunk(slot, *s);
+  *s = {};
+}
+
+bool EffectLoaded(int slot) {
+  const TEffectSlot* s = Slot(slot);
+  return s != nullptr && s->Chunk != nullptr;
+}
+
+void SetEffectGain(int slot, double gain) {
+  if (Slot(slot) == nullptr) return;
+  const long volume = std::lround(std::clamp(gain, 0.0, 1.0) * kEffectHeadroom * MIX_MAX_VOLUME);
+  Mix_Volume(slot, static_cast<int>(volume));
+}
+
+void PlayEffect(int slot, bool restart) {
+  const TEffectSlot* s = Slot(slot);
+  if (s == nullptr || s->Chunk == nullptr) return;
+  if (restart) {
+    Mix_HaltChannel(slot);
+  } else if (Mix_Playing(slot) != 0) {
+    return;
+  }
+  Mix_PlayChannel(slot, s->Chunk, 0);
+}
+
+bool EffectPlaying(int slot) { return EffectLoaded(slot) && Mix_Playing(slot) != 0; }
+
+void HookMusic(TMusicSource source, void* user) {
+  if (!g_device.Open) return;
+  // Detach first: once Mix_HookMusic returns, the mixer is not inside the old callback, so the
+  // record can change safely before it is attached again.
+  Mix_HookMusic(nullptr, nullptr);
+  g_device.Music = {source, user};
+  if (source != nullptr) Mix_HookMusic(MusicTrampoline, &g_device.Music);
+}
+
+void TapMix(TMixTap tap, void* user) {
+  if (!g_device.Open) return;
+  Mix_SetPostMix(nullptr, nullptr);
+  g_device.Tap = {tap, user};
+  if (tap != nullptr) Mix_SetPostMix(TapTrampoline, &g_device.Tap);
+}
+
+}  // namespace vz

@@ -1,0 +1,133 @@
+#include "platform/MidiSynth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vz {
+
+namespace {
+
+// FluidSynth's own default master gain: its instruments are voiced to sound right there.
+constexpr double kNominalGain = 0.2;
+constexpr double kMaxGain = 10.0;  // FluidSynth's upper limit
+
+// Warnings (an instrument missing from the SoundFont, say) would be printed for every note;
+// errors still reach stderr.
+void QuietFluidLog() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
+  });
+}
+
+// A header chunk of six bytes followed by a track chunk. What lies inside the tracks is read as the
+// file plays; a file that breaks off there simply ends.
+bool LooksLikeMidi(const std::string& midi) {
+  return midi.size() >= 22 && midi.compare(0, 8, std::string("MThd\0\0\0\x06", 8)) == 0 &&
+         midi.compare(14, 4, "MTrk") == 0;
+}
+
+}  // namespace
+
+struct TMidiSynth::TFluid {
+  fluid_settings_t* Settings = nullptr;
+  fluid_synth_t* Synth = nullptr;
+  fluid_player_t* Player = nullptr;  // the file playing or last played; a fresh one per Play
+
+  ~TFluid() {
+    if (Player != nullptr) delete_fluid_player(Player);
+    if (Synth != nullptr) delete_fluid_synth(Synth);
+    if (Settings != nullptr) delete_fluid_settings(Settings);
+  }
+};
+
+std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* error) {
+  QuietFluidLog();
+  std::unique_ptr<TMidiSynth> synth(new TMidiSynth);
+  synth->fluid_ = std::make_unique<TFluid>();
+  TFluid& f = *synth->fluid_;
+  f.Settings = new_fluid_settings();
+  if (f.Settings == nullptr) {
+    *error = "cannot make the synthesizer's settings";
+    return nullptr;
+  }
+  fluid_settings_setnum(f.Settings, "synth.sample-rate", sampleRate);
+  fluid_settings_setnum(f.Settings, "synth.gain", kNominalGain);
+  // A General MIDI SoundFont is large (about 150 MB for FluidR3); load only what the themes use.
+  fluid_settings_setint(f.Settings, "synth.dynamic-sample-loading", 1);
+  fluid_settings_setint(f.Settings, "synth.lock-memory", 0);
+  // The files advance with the rendered samples, so they keep time with what is heard.
+  fluid_settings_setstr(f.Settings, "player.timing-source", "sample");
+  f.Synth = new_fluid_synth(f.Settings);
+  if (f.Synth == nullptr) {
+    *error = "cannot make the synthesizer";
+    return nullptr;
+  }
+  return synth;
+}
+
+TMidiSynth::~TMidiSynth() = default;
+
+bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *error = path + ": no such SoundFont";
+    return false;
+  }
+  std::lock_guard guard(lock_);
+  if (fluid_synth_sfload(fluid_->Synth, path.c_str(), 1) == FLUID_FAILED) {
+    *error = path + ": cannot read the SoundFont";
+    return false;
+  }
+  return true;
+}
+
+void TMidiSynth::DropPlayer() {
+  if (fluid_->Player == nullptr) return;
+  delete_fluid_player(fluid_->Player);
+  fluid_->Player = nullptr;
+  // Notes cut, controllers and programs back to their defaults: the next file starts clean.
+  fluid_synth_system_reset(fluid_->Synth);
+}
+
+bool TMidiSynth::Play(const std::string& midi) {
+  std::lock_guard guard(lock_);
+  DropPlayer();
+  if (!LooksLikeMidi(midi)) return false;
+  fluid_player_t* player = new_fluid_player(fluid_->Synth);
+  if (player == nullptr) return false;
+  fluid_->Player = player;
+  return fluid_player_add_mem(player, midi.data(), midi.size()) == FLUID_OK &&
+         fluid_player_play(player) == FLUID_OK;
+}
+
+void TMidiSynth::Stop() {
+  std::lock_guard guard(lock_);
+  DropPlayer();
+}
+
+bool TMidiSynth::Playing() {
+  std::lock_guard guard(lock_);
+  return fluid_->Player != nullptr &&
+         fluid_player_get_status(fluid_->Player) == FLUID_PLAYER_PLAYING;
+}
+
+void TMidiSynth::SetGain(double gain) {
+  std::lock_guard guard(lock_);
+  const double g = std::clamp(gain * kNominalGain, 0.0, kMaxGain);
+  fluid_synth_set_gain(fluid_->Synth, static_cast<float>(g));
+}
+
+void TMidiSynth::Render(std::int16_t* stereo, int frames) {
+  std::lock_guard guard(lock_);
+  fluid_synth_write_s16(fluid_->Synth, frames, stereo, 0, 2, stereo, 1, 2);
+}
+
+void TMidiSynth::RenderInto(void* user, std::int16_t* stereo, int frames) {
+  static_cast<TMidiSynth*>(user)->Render(stereo, frames);
+}
+
+}  // namespace vz

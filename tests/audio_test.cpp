@@ -1,0 +1,529 @@
+// Sound effects and music on the real mixer, with SDL's dummy audio driver: it consumes the mix
+// in real time, and a tap on the mix lets the tests hear what a player would.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "audio/AudioStartup.h"
+#include "audio/unitMusic.h"
+#include "audio/unitSound.h"
+#include "platform/AudioDevice.h"
+#include "platform/Clock.h"
+#include "platform/MidiSynth.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+using Samples = std::vector<std::int16_t>;  // interleaved stereo
+
+constexpr int kRate = 44100;
+// Below -60 dBFS: what is left of the synthesizer's reverb after its voices are cut.
+constexpr int kInaudible = 32;
+
+std::string Le(std::uint32_t v, int size) {
+  std::string s;
+  for (int i = 0; i < size; ++i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+std::string Be(std::uint32_t v, int size) {
+  std::string s;
+  for (int i = size - 1; i >= 0; --i) s += static_cast<char>((v >> (8 * i)) & 0xFF);
+  return s;
+}
+
+// A canonical wave file of `channels` copies of the signal `level(t)` (-1..1), t in seconds.
+template <typename F>
+std::string Wave(int rate, int channels, int bits, double seconds, F level) {
+  std::string data;
+  const int frames = static_cast<int>(rate * seconds);
+  for (int i = 0; i < frames; ++i) {
+    const double v = level(static_cast<double>(i) / rate);
+    for (int c = 0; c < channels; ++c) {
+      if (bits == 8) {
+        data += static_cast<char>(static_cast<int>(std::lround(128 + 127 * v)));
+      } else {
+        const long q = std::lround(v * 32767.0 * (bits == 32 ? 65536.0 : 1.0));
+        data += Le(static_cast<std::uint32_t>(q), bits / 8);
+      }
+    }
+  }
+  const int block = channels * bits / 8;
+  const std::string fmt =
+      Le(1, 2) + Le(static_cast<std::uint32_t>(channels), 2) +
+      Le(static_cast<std::uint32_t>(rate), 4) + Le(static_cast<std::uint32_t>(rate * block), 4) +
+      Le(static_cast<std::uint32_t>(block), 2) + Le(static_cast<std::uint32_t>(bits), 2);
+  const std::string body =
+      "WAVEfmt " + Le(16, 4) + fmt + "data" + Le(static_cast<std::uint32_t>(data.size()), 4) + data;
+  return "RIFF" + Le(static_cast<std::uint32_t>(body.size()), 4) + body;
+}
+
+double Tone(double t, double amplitude) {
+  return amplitude * std::sin(2 * std::numbers::pi * 440 * t);
+}
+
+// One second: a loud 40 ms square burst, then a quiet tone. The burst marks where it started.
+std::string MarkedEffect() {
+  return Wave(22050, 1, 16, 1.0, [](double t) {
+    if (t < 0.04) return std::fmod(t * 400, 1.0) < 0.5 ? 0.8 : -0.8;
+    return Tone(t, 0.1);
+  });
+}
+
+std::string ToneEffect(double amplitude) {
+  return Wave(22050, 1, 16, 0.5, [=](double t) { return Tone(t, amplitude); });
+}
+
+// A format-0 standard MIDI file at 120 beats a minute (480 ticks a beat): a piano chord held for
+// `ms` milliseconds.
+std::string Midi(int ms) {
+  const std::uint32_t ticks = static_cast<std::uint32_t>(ms) * 480 / 500;
+  std::string track;
+  track += std::string("\x00\xC0\x00", 3);  // piano
+  for (int key : {60, 64, 67}) track += std::string{0, '\x90', static_cast<char>(key), 100};
+  auto delta = [](std::uint32_t v) {  // variable-length quantity
+    std::string s(1, static_cast<char>(v & 0x7F));
+    while ((v >>= 7) != 0) s.insert(s.begin(), static_cast<char>(0x80 | (v & 0x7F)));
+    return s;
+  };
+  track += delta(ticks) + std::string("\x80\x3C\x00", 3);
+  for (int key : {64, 67}) track += std::string{0, '\x80', static_cast<char>(key), 0};
+  track += std::string("\x00\xFF\x2F\x00", 4);
+  return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(480, 2) + "MTrk" +
+         Be(static_cast<std::uint32_t>(track.size()), 4) + track;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::optional<std::string> ShippedFile(const std::string& relative) {
+  std::ifstream in(fs::path(VZ_GAME_DIR) / relative, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Everything the mix tap hears while it is alive.
+class TMixRecorder {
+ public:
+  TMixRecorder() { TapMix(&TMixRecorder::Heard, this); }
+  ~TMixRecorder() { TapMix(nullptr, nullptr); }
+
+  // Waits until `ms` milliseconds of mix have been heard since the recorder started.
+  void WaitFor(int ms) {
+    const std::size_t wanted = static_cast<std::size_t>(ms) * kRate / 1000 * 2;
+    std::unique_lock lock(mutex_);
+    ASSERT_TRUE(heard_.wait_for(lock, std::chrono::milliseconds(ms * 20 + 5000), [&] {
+      return samples_.size() >= wanted;
+    })) << "the audio device stopped mixing";
+  }
+  Samples Take() {
+    TapMix(nullptr, nullptr);
+    std::lock_guard lock(mutex_);
+    return samples_;
+  }
+
+ private:
+  static void Heard(void* user, const std::int16_t* stereo, int frames) {
+    auto* self = static_cast<TMixRecorder*>(user);
+    {
+      std::lock_guard lock(self->mutex_);
+      self->samples_.insert(self->samples_.end(), stereo, stereo + frames * 2);
+    }
+    self->heard_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable heard_;
+  Samples samples_;
+};
+
+Samples Record(int ms) {
+  TMixRecorder recorder;
+  recorder.WaitFor(ms);
+  return recorder.Take();
+}
+
+int Peak(const Samples& s) {
+  int peak = 0;
+  for (std::int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  return peak;
+}
+
+double Rms(const Samples& s) {
+  double sum = 0;
+  for (std::int16_t v : s) sum += static_cast<double>(v) * v;
+  return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+std::size_t RailHits(const Samples& s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](std::int16_t v) { return v >= 32767 || v <= -32767; }));
+}
+
+// Where the marked effect's burst starts: runs of samples above half the peak, more than 100 ms
+// apart (the quiet tone stays far below).
+int BurstStarts(const Samples& s) {
+  const int loud = Peak(s) / 2;
+  int starts = 0;
+  std::optional<std::size_t> last;
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    if (std::abs(static_cast<int>(s[i])) < loud) continue;
+    if (!last || i - *last > 2 * kRate / 10) ++starts;
+    last = i;
+  }
+  return starts;
+}
+
+// The longest run of silent frames after the first sound.
+std::size_t LongestGapFrames(const Samples& s) {
+  std::size_t longest = 0, run = 0;
+  bool started = false;
+  for (std::size_t i = 0; i < s.size(); i += 2) {
+    if (s[i] != 0) {
+      started = true;
+      run = 0;
+    } else if (started) {
+      longest = std::max(longest, ++run);
+    }
+  }
+  return longest;
+}
+
+bool HaveSoundFont() { return fs::is_regular_file(kDefaultSoundFont); }
+
+// Each test plays in a data folder of its own (sounds/, music/), on the dummy driver, with a
+// virtual clock.
+class AudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    char pattern[] = "/tmp/vz_audio_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::create_directories(dir_ / "sounds");
+    fs::create_directories(dir_ / "music");
+    oldDir_ = fs::current_path();
+    fs::current_path(dir_);
+    SoundVolume = 9;
+    MusicVolume = 9;
+    StartTheme = 0;
+    CurrentTheme = 0;
+    SoundFontPath = kDefaultSoundFont;
+    ClearSoundRequests();
+    UseVirtualClock(10000, 0);
+  }
+  void TearDown() override {
+    ReleaseAudio();
+    UseRealClock();
+    fs::current_path(oldDir_);
+    fs::remove_all(dir_);
+  }
+
+  void Sound(const std::string& name, const std::string& bytes) {
+    WriteFile(dir_ / "sounds" / name, bytes);
+  }
+  void Theme(int index, const std::string& bytes) { WriteFile(ThemeFile(index), bytes); }
+  // The rotation, as the frames run it.
+  static void Frame() {
+    if (ThemeStopped()) NextThemeIfDue();
+  }
+
+  fs::path dir_;
+  fs::path oldDir_;
+};
+
+TEST(AudioVolume, TablesTurnIntoLinearGain) {
+  struct Case {
+    int step;
+    double sound;
+    double music;
+  };
+  const Case cases[] = {
+      {0, 0.0, 0.0},          // -10000: silence, exactly
+      {1, 0.11220, 0.11220},  // -19 dB
+      {3, 0.22387, 0.25119},  // -13 dB, -12 dB
+      {6, 0.42170, 1.18850},  // -7.5 dB, +1.5 dB above the synthesizer's nominal level
+      {9, 1.0, 2.51189},      // effects as recorded; music +8 dB
+      {-4, 0.0, 0.0},        {14, 1.0, 2.51189},  // outside the tables: the nearest step
+  };
+  for (const Case& c : cases) {
+    EXPECT_NEAR(SoundVolumeGain(c.step), c.sound, 1e-4) << c.step;
+    EXPECT_NEAR(MusicVolumeGain(c.step), c.music, 1e-4) << c.step;
+  }
+  for (int step = 1; step <= 9; ++step) {
+    EXPECT_GT(SoundVolumeGain(step), SoundVolumeGain(step - 1));
+    EXPECT_GT(MusicVolumeGain(step), MusicVolumeGain(step - 1));
+  }
+}
+
+TEST_F(AudioTest, WithoutADeviceTheGameIsSilentButEveryRequestIsRecorded) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  Sound("figurefall.wav", ToneEffect(0.5));
+  Theme(0, Midi(1000));
+
+  EXPECT_EQ(StartAudio(), TAudioStart::NoSound);
+  EXPECT_FALSE(SoundAvailable);
+  EXPECT_FALSE(InitDirectMusic());
+  PlaySound(sndWarning, false);
+  PlaySound(sndFigureFall, true);
+  EXPECT_EQ(SoundRequests(),
+            (std::vector<TSoundRequest>{{sndWarning, false}, {sndFigureFall, true}}));
+  EXPECT_FALSE(EffectPlaying(sndFigureFall));
+
+  // No music either: the rotation never fires and PlaySegment changes nothing.
+  EXPECT_TRUE(PlaySegment(3));
+  EXPECT_EQ(CurrentTheme, 0);
+  AdvanceClockBy(5000);
+  EXPECT_FALSE(ThemeStopped());
+  Frame();
+  EXPECT_EQ(CurrentTheme, 0);
+}
+
+TEST_F(AudioTest, EffectsOfEveryPcmLayoutLoadAndSoundAtTheDeviceRate) {
+  struct Case {
+    const char* name;
+    std::string file;
+    bool loads;
+  };
+  auto half = [](double t) { return Tone(t, 0.5); };
+  const Case cases[] = {
+      {"mono 16-bit 22050 Hz", Wave(22050, 1, 16, 0.3, half), true},
+      {"stereo 16-bit 44100 Hz", Wave(44100, 2, 16, 0.3, half), true},
+      {"mono 8-bit 11025 Hz", Wave(11025, 1, 8, 0.3, half), true},
+      {"mono 32-bit 48000 Hz", Wave(48000, 1, 32, 0.3, half), true},
+      {"24-bit samples", Wave(22050, 1, 24, 0.3, half), false},
+      {"no channels", Wave(22050, 0, 16, 0.3, half), false},
+      {"not a wave file", "RIFF", false},
+  };
+  ASSERT_TRUE(InitDirectSound());
+  for (const Case& c : cases) {
+    Sound("effect.wav", c.file);
+    EXPECT_EQ(LoadWave(sndMenuMove, "effect.wav"), c.loads) << c.name;
+    if (!c.loads) {
+      EXPECT_FALSE(EffectLoaded(sndMenuMove)) << c.name;
+      continue;
+    }
+    TMixRecorder recorder;
+    PlaySound(sndMenuMove, true);
+    recorder.WaitFor(200);
+    const Samples heard = recorder.Take();
+    // A 0.5 sine at the peak, whatever the file's rate and layout.
+    EXPECT_NEAR(Peak(heard), 16384 * kEffectHeadroom, 400) << c.name;
+  }
+  EXPECT_FALSE(LoadWave(sndMenuMove, "missing.wav"));
+}
+
+TEST_F(AudioTest, LoadingStopsAtTheFirstEffectThatFails) {
+  for (int i = 0; i < kSoundCount; ++i) {
+    if (i != sndWarning) Sound(SoundFiles[static_cast<std::size_t>(i)], ToneEffect(0.3));
+  }
+  ASSERT_TRUE(InitDirectSound());  // a missing effect does not take the device away
+  EXPECT_TRUE(SoundAvailable);
+  for (int i = 0; i < kSoundCount; ++i) EXPECT_EQ(EffectLoaded(i), i < sndWarning) << i;
+  EXPECT_FALSE(LoadSounds());
+}
+
+TEST_F(AudioTest, AnEffectAskedForAgainKeepsSoundingUnlessRestarted) {
+  Sound("marked.wav", MarkedEffect());
+  ASSERT_TRUE(InitDirectSound());
+  ASSERT_TRUE(LoadWave(sndWarning, "marked.wav"));
+
+  TMixRecorder recorder;
+  PlaySound(sndWarning, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  PlaySound(sndWarning, false);  // still sounding: goes on where it is
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  PlaySound(sndWarning, true);  // back to the start: a second burst
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const Samples heard = recorder.Take();
+
+  EXPECT_EQ(BurstStarts(heard), 2);
+  EXPECT_LT(LongestGapFrames(heard), static_cast<std::size_t>(kRate / 20)) << "the effect was cut";
+  EXPECT_TRUE(EffectPlaying(sndWarning));
+}
+
+TEST_F(AudioTest, TheEffectVolumeFollowsTheSetting) {
+  Sound(SoundFiles[0], ToneEffect(0.5));
+  ASSERT_TRUE(InitDirectSound());
+  struct Case {
+    int volume;
+    double gain;
+  };
+  for (const Case c : {Case{0, 0.0}, Case{5, 0.3548}, Case{9, 1.0}}) {
+    SoundVolume = c.volume;
+    ApplySoundVolume();
+    TMixRecorder recorder;
+    PlaySound(0, true);
+    recorder.WaitFor(200);
+    // The channel volume has 128 steps: within one of them.
+    EXPECT_NEAR(Peak(recorder.Take()), 16384 * kEffectHeadroom * c.gain, 16384 / 128 + 50)
+        << "volume " << c.volume;
+  }
+}
+
+TEST_F(AudioTest, TheStartThemeComesFromTheSettingAndMustPlay) {
+  Theme(5, Midi(1000));  // music/theme6.mid, the only one there
+  struct Case {
+    int start;
+    TAudioStart result;
+  };
+  for (const Case c : {Case{5, TAudioStart::Started}, Case{4, TAudioStart::ThemeFailed}}) {
+    StartTheme = c.start;
+    EXPECT_EQ(StartAudio(), c.result) << c.start;
+    EXPECT_TRUE(SoundAvailable);
+    EXPECT_EQ(CurrentTheme, c.start);
+    EXPECT_EQ(ThemeStartTime, Clock());
+    EXPECT_EQ(ThemeStopped(), c.result != TAudioStart::Started) << c.start;
+    ReleaseAudio();
+  }
+  EXPECT_EQ(ThemeFile(5), "music/theme6.mid");
+}
+
+TEST_F(AudioTest, ThemesThatCannotPlayAreSkippedAfterOneSecond) {
+  Theme(0, Midi(3000));
+  Theme(2, "not a MIDI file");  // theme 1 is missing
+  ASSERT_TRUE(InitDirectSound());
+  ASSERT_TRUE(InitDirectMusic());
+
+  struct Case {
+    int index;
+    bool plays;
+  };
+  for (const Case c : {Case{1, false}, Case{2, false}, Case{11, false}, Case{0, true}}) {
+    EXPECT_EQ(PlaySegment(c.index), c.plays) << c.index;
+    EXPECT_EQ(ThemeStopped(), !c.plays) << c.index;
+  }
+
+  // Theme 11 is missing: nothing happens for a second, then the rotation wraps round to 0.
+  PlaySegment(11);
+  for (std::uint32_t ms : {0U, 500U, 500U}) {
+    AdvanceClockBy(ms);
+    Frame();
+    EXPECT_EQ(CurrentTheme, 11);
+  }
+  AdvanceClockBy(1);
+  Frame();
+  EXPECT_EQ(CurrentTheme, 0);
+  EXPECT_EQ(ThemeStartTime, Clock());
+  EXPECT_FALSE(ThemeStopped());
+
+  // A playing theme is never interrupted, however long it runs.
+  AdvanceClockBy(10000);
+  Frame();
+  EXPECT_EQ(CurrentTheme, 0);
+
+  // From a missing theme to one that cannot be read, and on.
+  PlaySegment(1);
+  AdvanceClockBy(1001);
+  Frame();
+  EXPECT_EQ(CurrentTheme, 2);
+  AdvanceClockBy(1001);
+  Frame();
+  EXPECT_EQ(CurrentTheme, 3);
+}
+
+TEST_F(AudioTest, AThemeThatEndsIsFollowedByTheNextOnlyAfterItsFirstSecond) {
+  Theme(3, Midi(150));
+  Theme(4, Midi(3000));
+  ASSERT_TRUE(InitDirectSound());
+  ASSERT_TRUE(InitDirectMusic());
+  ASSERT_TRUE(PlaySegment(3));
+  EXPECT_FALSE(ThemeStopped());
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!ThemeStopped() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(ThemeStopped()) << "the theme never ended";
+  AdvanceClockBy(1000);
+  Frame();
+  EXPECT_EQ(CurrentTheme, 3);
+  AdvanceClockBy(1);
+  Frame();
+  EXPECT_EQ(CurrentTheme, 4);
+  EXPECT_FALSE(ThemeStopped());
+}
+
+// The shipped theme and effects when the build has made them, small stand-ins otherwise.
+TEST_F(AudioTest, ThemesAndEffectsSoundThroughTheMixerWithoutClipping) {
+  if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
+  Theme(0, ShippedFile("music/theme1.mid").value_or(Midi(3000)));
+  for (const char* name : SoundFiles)
+    Sound(name, ShippedFile(std::string("sounds/") + name).value_or(ToneEffect(0.25)));
+  ASSERT_EQ(StartAudio(), TAudioStart::Started);
+
+  const Samples music = Record(2500);  // at the loudest music setting
+  EXPECT_GT(Rms(music), 300) << "the theme is silent";
+  EXPECT_EQ(RailHits(music), 0U) << "the theme clips";
+
+  MusicVolume = 0;
+  SetMusicVolume();
+  ASSERT_TRUE(PlaySegment(0));
+  EXPECT_LE(Peak(Record(500)), kInaudible) << "music volume 0 is not silent";
+
+  // Four lines cleared as a piece lands: the praise, the low line sound and the landing at once.
+  TMixRecorder recorder;
+  for (int effect : {sndExcellent, sndLineDelLow, sndFigureFall}) PlaySound(effect, true);
+  recorder.WaitFor(1500);
+  const Samples effects = recorder.Take();
+  EXPECT_GT(Rms(effects), 300) << "the effects are silent";
+  EXPECT_EQ(RailHits(effects), 0U) << "the effects clip together";
+}
+
+TEST_F(AudioTest, WithoutTheSoundFontTheMusicIsSilentButRuns) {
+  SoundFontPath = (dir_ / "missing.sf2").string();
+  Theme(0, Midi(3000));
+  ASSERT_EQ(StartAudio(), TAudioStart::Started);
+  EXPECT_FALSE(ThemeStopped());
+  EXPECT_LE(Peak(Record(500)), kInaudible);
+  std::ifstream log("debug.txt");
+  std::string line;
+  std::getline(log, line);
+  EXPECT_NE(line.find("missing.sf2"), std::string::npos) << line;
+}
+
+// The synthesizer renders into any buffer, with no device at all.
+TEST(MidiSynth, RendersAFileIntoMemoryAndReportsItsEnd) {
+  if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
+  std::string error;
+  std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(kRate, &error);
+  ASSERT_TRUE(synth) << error;
+  ASSERT_TRUE(synth->LoadSoundFont(kDefaultSoundFont, &error)) << error;
+  EXPECT_FALSE(synth->Play("MThd but not really"));
+  ASSERT_TRUE(synth->Play(Midi(300)));
+
+  Samples block(2 * 1024);
+  Samples first;
+  int blocks = 0;
+  while (synth->Playing() && blocks < 400) {
+    synth->Render(block.data(), 1024);
+    if (blocks++ < 10) first.insert(first.end(), block.begin(), block.end());
+  }
+  EXPECT_GT(Peak(first), 1000);
+  // The last notes are given a moment to ring out, then the end is reported.
+  EXPECT_FALSE(synth->Playing());
+  EXPECT_GT(blocks * 1024.0 / kRate, 0.3);
+
+  synth->SetGain(0.0);
+  ASSERT_TRUE(synth->Play(Midi(300)));
+  synth->Render(block.data(), 1024);
+  EXPECT_LE(Peak(block), kInaudible);
+}
+
+}  // namespace
+}  // namespace vz
