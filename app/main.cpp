@@ -41,6 +41,18 @@ int main(int argc, char** argv) {
   app.add_option("--frames", frames, "Shut down normally after N frames")
       ->check(CLI::PositiveNumber);
   app.add_option("--screenshot", run.Screenshot, "Write the last frame as a PNG file at the end");
+  std::string timeDemo, windowSize;
+  app.add_option("--window", windowSize,
+                 "The window's size inside its frame, WIDTHxHEIGHT (default 704x528)");
+  long clockStart = -1;
+  app.add_option("--script", run.Script,
+                 "Run the key script FILE (a virtual clock, seed 0 unless --seed)");
+  app.add_option("--record", run.Record,
+                 "Record this run as a demo into FILE (replay it with --script)");
+  app.add_option("--timedemo", timeDemo,
+                 "Replay FILE as fast as possible and print the frame timings");
+  app.add_option("--clock-start", clockStart, "The virtual clock's first value in ms")
+      ->check(CLI::Range(0L, 4294967295L));
   app.add_option("--game", run.StartGameType,
                  "Start in a game of TYPE (1 Classic, 2 Advanced, 3 Special, 4 Crazy)")
       ->check(CLI::Range(1, 4));
@@ -49,10 +61,28 @@ int main(int argc, char** argv) {
   if (seed >= 0) run.Seed = static_cast<std::uint64_t>(seed);
   if (fixedStep > 0) run.FixedStep = static_cast<std::uint32_t>(fixedStep);
   if (frames > 0) run.Frames = frames;
+  if (!windowSize.empty()) {
+    int w = 0, h = 0;
+    char x = 0;
+    if (std::sscanf(windowSize.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 ||
+        h < 48 || w > 16384 || h > 16384) {
+      std::fprintf(stderr, "Vexel Zuriz: --window takes WIDTHxHEIGHT, for example 1024x768\n");
+      return 2;
+    }
+    run.WindowWidth = w;
+    run.WindowHeight = h;
+  }
+  if (clockStart >= 0) run.ClockStartGiven = static_cast<std::uint32_t>(clockStart);
+  if (!timeDemo.empty()) {
+    run.Script = timeDemo;
+    run.TimeDemo = true;
+  }
 
   // Paths the player gives are taken relative to where the game was started from.
   std::error_code ec;
-  if (!run.Screenshot.empty()) run.Screenshot = fs::absolute(run.Screenshot, ec).string();
+  for (std::string* path : {&run.Screenshot, &run.Script, &run.Record}) {
+    if (!path->empty()) *path = fs::absolute(*path, ec).string();
+  }
   const fs::path gameDir = dataDir.empty() ? ExecutableDir(argv[0]) : fs::absolute(dataDir, ec);
   if (!userDir.empty()) {
     const fs::path dir = fs::absolute(userDir, ec);

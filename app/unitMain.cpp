@@ -1,10 +1,13 @@
 #include "app/unitMain.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
 #include "app/D3DSetup.h"
 #include "app/DebugLog.h"
+#include "app/StateDump.h"
 #include "app/dx8di.h"
 #include "app/unitMeasure.h"
 #include "font/unitFont.h"
@@ -17,6 +20,7 @@
 #include "menu/unitMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Random.h"
 #include "scene/BrickTextures.h"
 #include "scene/D3DFields.h"
@@ -47,12 +51,22 @@ TfrmD3D::~TfrmD3D() {
 void TfrmD3D::FormCreate() { fullScreen_ = ReadFullScreenOption() && !options_.Headless; }
 
 int TfrmD3D::Run() {
+  if (!options_.Script.empty()) {
+    try {
+      script_ = LoadScript(options_.Script);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+      return 2;
+    }
+  }
   frmD3D = this;
   FormCreate();
   TWindowOptions w;
   w.Title = kApplicationTitle;
   w.Caption = kCaption;
   w.FullScreen = fullScreen_;
+  w.ClientWidth = options_.WindowWidth;
+  w.ClientHeight = options_.WindowHeight;
   w.Headless = options_.Headless;
   std::string error;
   window_ = TWindow::Create(w, &error);
@@ -70,7 +84,8 @@ int TfrmD3D::Run() {
     return 1;
   }
   SetKeyboardSource(&keyboard_);
-  if (!options_.Headless) window_->Gl().SetSwapInterval(1);
+  // A time demo runs as fast as the machine can: no waiting for the screen.
+  if (!options_.Headless) window_->Gl().SetSwapInterval(options_.TimeDemo ? 0 : 1);
 
   while (!closing_) {
     TWindowEvent event;
@@ -85,9 +100,25 @@ int TfrmD3D::Run() {
       if (!closing_) FormActivate();
       continue;
     }
+    if (!FActive) {
+      ApplicationEvents1Idle();
+      continue;
+    }
+    const long frame = frames_;
+    if (script_) ScriptBeforeFrame(frame);
+    const auto started = std::chrono::steady_clock::now();
     ApplicationEvents1Idle();
+    if (options_.TimeDemo) {
+      frameMicroseconds_.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+              .count());
+    }
+    if (script_ && frames_ > frame) ScriptAfterFrame(frame);
   }
+  if (!options_.Record.empty()) RecordLine(frames_ > 0 ? frames_ - 1 : 0, "quit");
   FormDestroy();
+  if (!options_.Record.empty()) WriteRecording();
+  if (options_.TimeDemo) ReportTimeDemo();
   SetKeyboardSource(nullptr);
   window_.reset();
   try {
@@ -226,8 +257,30 @@ void TfrmD3D::InitAll() {
     ReadOptions();
     ConvertPictures();
     DebugLog("Convert pictures - done");
-    SeedRandom(options_.Seed ? *options_.Seed : Clock());
-    if (options_.FixedStep) UseVirtualClock(options_.ClockStart, *options_.FixedStep);
+    // A script runs on a virtual clock with a fixed seed; a recorded run on a virtual clock that
+    // follows real time frame by frame, so that its demo replays exactly.
+    seed_ = options_.Seed ? *options_.Seed : script_ ? script_->Seed.value_or(0) : Clock();
+    SeedRandom(seed_);
+    std::uint32_t clockStart =
+        options_.ClockStartGiven.value_or(script_ ? script_->ClockStart.value_or(0) : 0);
+    if (script_) {
+      UseVirtualClock(clockStart, options_.FixedStep.value_or(script_->Step));
+    } else if (options_.FixedStep) {
+      UseVirtualClock(clockStart, *options_.FixedStep);
+    } else if (!options_.Record.empty()) {
+      clockStart = options_.ClockStartGiven.value_or(RealClock());
+      UseVirtualClock(clockStart, 0);
+      realTimeRecording_ = true;
+      lastRealClock_ = RealClock();
+    }
+    if (!options_.Record.empty()) {
+      recording_ = "# Vexel Zuriz demo\nseed " + std::to_string(seed_) + "\nclock " +
+                   std::to_string(Clock()) + "\n";
+      if (!realTimeRecording_) {
+        recordedStep_ = options_.FixedStep.value_or(script_ ? script_->Step : 16);
+        recording_ += "step " + std::to_string(recordedStep_) + "\n";
+      }
+    }
 
     if (fullScreen_) {
       const TResult r = InitD3DFullScreen(*window_);
@@ -322,7 +375,18 @@ void TfrmD3D::QuitNow(int exitCode) {
 
 void TfrmD3D::ApplicationEvents1Idle() {
   if (!FActive) return;
-  if (options_.FixedStep) AdvanceClock();
+  if (realTimeRecording_) {
+    const std::uint32_t now = RealClock();
+    const std::uint32_t step = std::clamp<std::uint32_t>(ClockDiff(now, lastRealClock_), 1, 1000);
+    lastRealClock_ = now;
+    if (step != recordedStep_) {
+      RecordLine(frames_, "step " + std::to_string(step));
+      recordedStep_ = step;
+    }
+    AdvanceClockBy(step);
+  } else if (ClockIsVirtual()) {
+    AdvanceClock();
+  }
   TGameState& g = GameState;
   if (g.MenuMode != 0) {
     if (g.InputLocked == 0) PollMenuKeys();
@@ -355,6 +419,122 @@ void TfrmD3D::RenderFrame() {
 }
 
 void TfrmD3D::FormClose() { closing_ = true; }
+
+void TfrmD3D::KeyEvent(int scanCode, bool down) {
+  if (!options_.Record.empty()) {
+    if (const char* name = ScriptKeyName(scanCode))
+      RecordLine(frames_, std::string(down ? "down " : "up ") + name);
+  }
+  keyboard_.SetKey(scanCode, down);
+}
+
+void TfrmD3D::TypedCharacter(std::uint8_t ch) {
+  // Typed characters go to the name entry while one runs.
+  if (MenuState.NameEntryActive != 0) FormKeyPress(ch);
+}
+
+// A script's file names are taken from the script's own folder, so a script and its pictures and
+// dumps stay together.
+std::string TfrmD3D::ScriptPath(const std::string& name) const {
+  if (name.empty() || name.front() == '/') return name;
+  const auto slash = options_.Script.find_last_of('/');
+  return slash == std::string::npos ? name : options_.Script.substr(0, slash + 1) + name;
+}
+
+void TfrmD3D::RecordLine(long frame, const std::string& line) {
+  recording_ += "at " + std::to_string(frame) + " " + line + "\n";
+}
+
+void TfrmD3D::WriteRecording() {
+  try {
+    WriteFileAtomically(options_.Record, recording_);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+    if (exitCode_ == 0) exitCode_ = 1;
+  }
+}
+
+void TfrmD3D::ScriptBeforeFrame(long frame) {
+  const auto& events = script_->Events;
+  for (std::size_t i = nextEvent_; i < events.size() && events[i].Frame <= frame; ++i) {
+    const TScriptEvent& e = events[i];
+    if (e.Frame != frame) continue;
+    TGameState& g = GameState;
+    switch (e.Kind) {
+      case TScriptEvent::Step:
+        UseVirtualClock(Clock(), e.Value);
+        break;
+      case TScriptEvent::Down:
+        KeyEvent(e.ScanCode, true);
+        if (e.Character != 0) TypedCharacter(e.Character);
+        break;
+      case TScriptEvent::Up:
+        KeyEvent(e.ScanCode, false);
+        break;
+      case TScriptEvent::Type:
+        for (char c : e.Text) {
+          if (!options_.Record.empty()) RecordLine(frame, "type " + std::string(1, c));
+          TypedCharacter(static_cast<std::uint8_t>(c));
+        }
+        break;
+      case TScriptEvent::Glass:
+        for (int col = 1; col <= kGlassCols; ++col) {
+          TGlassCell& cell = Cell(static_cast<int>(e.Value), col);
+          const char c = e.Text[static_cast<std::size_t>(col - 1)];
+          cell.Empty = c == '.' ? 1 : 0;
+          if (c != '.') cell.Brick->TextureNumber = c - '0';
+        }
+        break;
+      case TScriptEvent::Next:
+        g.NextFigure->Place(static_cast<int>(e.Value), e.Turn, kPreviewCol, kPreviewRow, 0,
+                            kPreviewScale);
+        break;
+      case TScriptEvent::Current:
+        g.CurFigure->Place(static_cast<int>(e.Value), e.Turn, kSpawnCol, kSpawnRow, 0, kSpawnScale);
+        break;
+      default:
+        break;  // shots, dumps and quitting come after the frame
+    }
+  }
+}
+
+void TfrmD3D::ScriptAfterFrame(long frame) {
+  const auto& events = script_->Events;
+  for (; nextEvent_ < events.size() && events[nextEvent_].Frame <= frame; ++nextEvent_) {
+    const TScriptEvent& e = events[nextEvent_];
+    if (e.Kind == TScriptEvent::Shot) {
+      if (!SavePng(D3D.FD3DDevice->ReadPresentedFrame(), ScriptPath(e.Text))) {
+        std::fprintf(stderr, "Vexel Zuriz: cannot write the picture %s\n", e.Text.c_str());
+      }
+    } else if (e.Kind == TScriptEvent::Dump) {
+      try {
+        WriteFileAtomically(ScriptPath(e.Text), StateDumpJson(frame) + "\n");
+      } catch (const std::exception& ex) {
+        std::fprintf(stderr, "Vexel Zuriz: %s\n", ex.what());
+      }
+    } else if (e.Kind == TScriptEvent::Quit) {
+      FormClose();
+    }
+  }
+  // A time demo ends with its script.
+  if (options_.TimeDemo && nextEvent_ >= events.size()) FormClose();
+}
+
+void TfrmD3D::ReportTimeDemo() {
+  std::vector<double> t = frameMicroseconds_;
+  if (t.empty()) {
+    std::printf("frames 0\n");
+    return;
+  }
+  std::sort(t.begin(), t.end());
+  double total = 0;
+  for (double v : t) total += v;
+  std::printf(
+      "frames %zu\ntotal %.3f s\nfps %.1f\nframe min %.3f ms\nframe median %.3f ms\nframe max %.3f "
+      "ms\n",
+      t.size(), total / 1e6, static_cast<double>(t.size()) / (total / 1e6), t.front() / 1000,
+      t[t.size() / 2] / 1000, t.back() / 1000);
+}
 
 void TfrmD3D::FormDestroy() {
   if (!options_.Screenshot.empty() && D3D.FD3DDevice) {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/Script.h"
 #include "platform/Keyboard.h"
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
@@ -22,7 +24,12 @@ struct TRunOptions {
   std::uint32_t ClockStart = 0;            // the virtual clock's first value
   std::optional<long> Frames;              // shut down normally after this many frames
   std::string Screenshot;                  // a PNG of the last presented frame, written at the end
-  int StartGameType = 0;                   // 1..4: start in a game of this type, not the menu
+  int WindowWidth = 704, WindowHeight = 528;  // the window's inside, in pixels
+  int StartGameType = 0;                      // 1..4: start in a game of this type, not the menu
+  std::string Script;                         // a key script to run
+  std::string Record;                         // write this run as a demo to this file
+  bool TimeDemo = false;  // run the script as fast as possible and report timings
+  std::optional<std::uint32_t> ClockStartGiven;  // --clock-start
 };
 
 class TfrmD3D {
@@ -60,6 +67,16 @@ class TfrmD3D {
  private:
   void Handle(const TWindowEvent& event);
   void PaintLoading();
+  // The script's events of a frame: before its key poll, and after it has been presented.
+  void ScriptBeforeFrame(long frame);
+  void ScriptAfterFrame(long frame);
+  // Keys and typed characters, from the window or a script.
+  void KeyEvent(int scanCode, bool down);
+  void TypedCharacter(std::uint8_t ch);
+  void RecordLine(long frame, const std::string& line);
+  void WriteRecording();
+  std::string ScriptPath(const std::string& name) const;
+  void ReportTimeDemo();
   // The device's buffers, models, lights, camera and pictures after a full-screen restore.
   void RestoreDevice();
   void QuitNow(int exitCode);
@@ -76,6 +93,15 @@ class TfrmD3D {
   bool closing_ = false;
   int exitCode_ = 0;
   long frames_ = 0;
+  std::optional<TScript> script_;
+  std::size_t nextEvent_ = 0;
+  std::uint64_t seed_ = 0;
+  // Recording: the demo's lines, the step last written, and the real clock of the previous frame.
+  std::string recording_;
+  std::uint32_t recordedStep_ = 0;
+  bool realTimeRecording_ = false;
+  std::uint32_t lastRealClock_ = 0;
+  std::vector<double> frameMicroseconds_;  // the time demo's frame times
 };
 
 // The one main window of the run (null outside Run).

@@ -8,8 +8,8 @@ namespace {
 
 struct TClockState {
   bool Virtual = false;
-  std::uint32_t Now = 0;   // the virtual clock's reading
-  std::uint32_t Step = 16; // the virtual clock's step per idle pass
+  std::uint32_t Now = 0;    // the virtual clock's reading
+  std::uint32_t Step = 16;  // the virtual clock's step per idle pass
   std::chrono::steady_clock::time_point Origin = std::chrono::steady_clock::now();
 };
 
@@ -20,12 +20,15 @@ TClockState& State() {
 
 }  // namespace
 
-std::uint32_t Clock() {
-  TClockState& s = State();
-  if (s.Virtual) return s.Now;
-  const auto elapsed = std::chrono::steady_clock::now() - s.Origin;
+std::uint32_t RealClock() {
+  const auto elapsed = std::chrono::steady_clock::now() - State().Origin;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms));
+}
+
+std::uint32_t Clock() {
+  const TClockState& s = State();
+  return s.Virtual ? s.Now : RealClock();
 }
 
 void UseVirtualClock(std::uint32_t start, std::uint32_t step) {

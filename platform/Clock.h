@@ -14,6 +14,9 @@ namespace vz {
 // The current clock value.
 std::uint32_t Clock();
 
+// Milliseconds of the real clock, whatever mode Clock() is in (for recording real time).
+std::uint32_t RealClock();
+
 // Switches to a virtual clock that reads `start` and moves by `step` at every AdvanceClock.
 void UseVirtualClock(std::uint32_t start, std::uint32_t step);
 // Switches back to the real clock.

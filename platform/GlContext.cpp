@@ -1,9 +1,30 @@
 #include "platform/GlContext.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 namespace vz {
+
+namespace {
+
+// Keeps every library loaded so far in memory until the process ends. The OpenGL driver is
+// loaded with the first context and unloaded with the last; the memory it keeps for the process
+// would then look leaked, held by a module that is gone. Pinned, the driver stays, as it would
+// for any program that draws until it exits.
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
 
 void SetGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -31,6 +52,7 @@ std::unique_ptr<TGlContext> TGlContext::Create(SDL_Window* window, std::string* 
              std::to_string(epoxy_gl_version() % 10);
     return nullptr;
   }
+  PinLoadedLibraries();
   return std::unique_ptr<TGlContext>(new TGlContext(window, context));
 }
 

@@ -1,6 +1,5 @@
 // The real program, headless, end to end: what it writes, what it shows, how it fails.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -10,28 +9,15 @@
 
 #include "platform/RecordingDevice.h"
 #include "platform/TextureLoader.h"
+#include "tests/GameProcess.h"
 
 namespace vz {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TRun {
-  int ExitCode = -1;
-  std::string Output;  // stdout and stderr together
-};
-
-TRun RunGame(const std::string& args) {
-  const std::string command = std::string(VZ_GAME_BINARY) + " " + args + " 2>&1";
-  TRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  std::array<char, 4096> buffer{};
-  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.Output += buffer.data();
-  const int status = pclose(pipe);
-  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using test::RunGame;
+using test::TRun;
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -3,9 +3,7 @@
 // the matrices put them. Also the picture loader, whose textures these tests draw.
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <array>
 #include <cstdio>
@@ -88,28 +86,12 @@ testing::AssertionResult ColorNear(TColor actual, TColor expected, int tolerance
   return testing::AssertionSuccess();
 }
 
-// Keeps every library loaded so far in memory until the process ends. The OpenGL driver is
-// loaded with the context and unloaded with it; the memory it keeps for the process would then
-// be reported as leaked by an unknown module. Pinned, that memory stays reachable from the
-// driver's own data, as in a run of the game.
-void PinLoadedLibraries() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) {
-          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-        return 0;
-      },
-      nullptr);
-}
-
 class PixelTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
     gl_ = THeadlessGl::Open(kWidth, kHeight, &error);
     ASSERT_TRUE(gl_) << error;
-    PinLoadedLibraries();
     device_ = TGlDevice::Create(gl_->Context(), kWidth, kHeight, &error);
     ASSERT_TRUE(device_) << error;
     device_->Clear(ColorArgb(255, 0, 0, 0), 1);

@@ -1,0 +1,215 @@
+#include "app/Script.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "platform/Errors.h"
+#include "platform/Files.h"
+#include "platform/Keyboard.h"
+#include "platform/TextFile.h"
+
+namespace vz {
+
+namespace {
+
+const TScriptKey kKeys[] = {
+    {"Esc", DIK_ESCAPE, 27},
+    {"Enter", DIK_RETURN, 13},
+    {"Space", DIK_SPACE, 0},
+    {"Up", DIK_UP, 0},
+    {"Down", DIK_DOWN, 0},
+    {"Left", DIK_LEFT, 0},
+    {"Right", DIK_RIGHT, 0},
+    {"LCtrl", DIK_LCONTROL, 0},
+    {"RCtrl", DIK_RCONTROL, 0},
+    {"Pause", DIK_PAUSE, 0},
+    {"Backspace", DIK_BACK, 8},
+    {"Tab", DIK_TAB, 9},
+    {"A", DIK_A, 0},
+    {"B", DIK_B, 0},
+    {"C", DIK_C, 0},
+    {"D", DIK_D, 0},
+    {"E", DIK_E, 0},
+    {"F", DIK_F, 0},
+    {"G", DIK_G, 0},
+    {"H", DIK_H, 0},
+    {"I", DIK_I, 0},
+    {"J", DIK_J, 0},
+    {"K", DIK_K, 0},
+    {"L", DIK_L, 0},
+    {"M", DIK_M, 0},
+    {"N", DIK_N, 0},
+    {"O", DIK_O, 0},
+    {"P", DIK_P, 0},
+    {"Q", DIK_Q, 0},
+    {"R", DIK_R, 0},
+    {"S", DIK_S, 0},
+    {"T", DIK_T, 0},
+    {"U", DIK_U, 0},
+    {"V", DIK_V, 0},
+    {"W", DIK_W, 0},
+    {"X", DIK_X, 0},
+    {"Y", DIK_Y, 0},
+    {"Z", DIK_Z, 0},
+    {"0", DIK_0, 0},
+    {"1", DIK_1, 0},
+    {"2", DIK_2, 0},
+    {"3", DIK_3, 0},
+    {"4", DIK_4, 0},
+    {"5", DIK_5, 0},
+    {"6", DIK_6, 0},
+    {"7", DIK_7, 0},
+    {"8", DIK_8, 0},
+    {"9", DIK_9, 0},
+};
+
+struct TLineReader {
+  const std::string& File;
+  int Line;
+  std::istringstream Words;
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw InOutError(File + ", line " + std::to_string(Line) + ": " + what);
+  }
+  std::string Word(const char* what) {
+    std::string w;
+    if (!(Words >> w)) Fail(std::string("missing ") + what);
+    return w;
+  }
+  long Number(const char* what, long lo, long hi) {
+    const std::string w = Word(what);
+    std::int32_t v = 0;
+    if (!ParseInt(w, v) || v < lo || v > hi) {
+      Fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
+           std::to_string(hi) + ", not '" + w + "'");
+    }
+    return v;
+  }
+  std::uint64_t BigNumber(const char* what) {
+    const std::string w = Word(what);
+    if (w.empty() || w.size() > 19 ||
+        !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      Fail(std::string(what) + " must be a whole number, not '" + w + "'");
+    }
+    return std::stoull(w);
+  }
+  // The rest of the line after one separating blank.
+  std::string Rest(const char* what) {
+    std::string rest;
+    std::getline(Words, rest);
+    if (!rest.empty() && rest.front() == ' ') rest.erase(0, 1);
+    if (rest.empty()) Fail(std::string("missing ") + what);
+    return rest;
+  }
+  void End() {
+    std::string extra;
+    if (Words >> extra) Fail("unexpected '" + extra + "' at the end of the line");
+  }
+};
+
+constexpr long kMaxFrame = 2000000000L;
+
+}  // namespace
+
+const TScriptKey* FindScriptKey(const std::string& name) {
+  for (const TScriptKey& k : kKeys) {
+    if (name == k.Name) return &k;
+  }
+  return nullptr;
+}
+
+const char* ScriptKeyName(int scanCode) {
+  for (const TScriptKey& k : kKeys) {
+    if (k.ScanCode == scanCode) return k.Name;
+  }
+  return nullptr;
+}
+
+TScript ParseScript(const std::string& fileName, const std::string& text) {
+  TScript script;
+  std::istringstream lines(text);
+  std::string raw;
+  int lineNumber = 0;
+  bool sawAt = false;
+  while (std::getline(lines, raw)) {
+    ++lineNumber;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    const auto first = raw.find_first_not_of(" \t");
+    if (first == std::string::npos || raw[first] == '#') continue;
+    TLineReader in{fileName, lineNumber, std::istringstream(raw)};
+    const std::string directive = in.Word("directive");
+    if (directive == "seed" || directive == "clock" || directive == "step") {
+      if (sawAt) in.Fail("'" + directive + "' must come before the first 'at'");
+      if (directive == "seed") script.Seed = in.BigNumber("seed");
+      if (directive == "clock")
+        script.ClockStart = static_cast<std::uint32_t>(in.BigNumber("clock") & 0xFFFFFFFFU);
+      if (directive == "step") script.Step = static_cast<std::uint32_t>(in.Number("step", 1, 1000));
+      in.End();
+      continue;
+    }
+    if (directive != "at") in.Fail("unknown directive '" + directive + "'");
+    sawAt = true;
+    TScriptEvent e;
+    e.Line = lineNumber;
+    e.Frame = in.Number("frame", 0, kMaxFrame);
+    const std::string what = in.Word("action");
+    auto key = [&]() -> const TScriptKey& {
+      const std::string name = in.Word("key");
+      const TScriptKey* k = FindScriptKey(name);
+      if (k == nullptr) in.Fail("unknown key '" + name + "'");
+      return *k;
+    };
+    if (what == "step") {
+      e.Kind = TScriptEvent::Step;
+      e.Value = static_cast<std::uint32_t>(in.Number("step", 1, 1000));
+    } else if (what == "down" || what == "up" || what == "tap") {
+      const TScriptKey& k = key();
+      e.Kind = what == "up" ? TScriptEvent::Up : TScriptEvent::Down;
+      e.ScanCode = k.ScanCode;
+      e.Character = k.Character;
+      if (what == "tap") {
+        in.End();
+        script.Events.push_back(e);
+        e.Kind = TScriptEvent::Up;
+        e.Character = 0;
+        e.Frame += 1;
+      }
+    } else if (what == "type") {
+      e.Kind = TScriptEvent::Type;
+      e.Text = in.Rest("text");
+    } else if (what == "shot" || what == "dump") {
+      e.Kind = what == "shot" ? TScriptEvent::Shot : TScriptEvent::Dump;
+      e.Text = in.Rest("file name");
+    } else if (what == "quit") {
+      e.Kind = TScriptEvent::Quit;
+    } else if (what == "glass") {
+      e.Kind = TScriptEvent::Glass;
+      e.Value = static_cast<std::uint32_t>(in.Number("row", 1, 20));
+      e.Text = in.Word("pattern");
+      if (e.Text.size() != 10 || e.Text.find_first_not_of(".12345678") != std::string::npos) {
+        in.Fail("a glass row is 10 characters of '.' and '1' to '8', not '" + e.Text + "'");
+      }
+    } else if (what == "next" || what == "current") {
+      e.Kind = what == "next" ? TScriptEvent::Next : TScriptEvent::Current;
+      e.Value = static_cast<std::uint32_t>(in.Number("kind", 1, 7));
+      e.Turn = static_cast<int>(in.Number("turn", 1, 4));
+    } else {
+      in.Fail("unknown action '" + what + "'");
+    }
+    if (e.Kind != TScriptEvent::Type && e.Kind != TScriptEvent::Shot &&
+        e.Kind != TScriptEvent::Dump)
+      in.End();
+    script.Events.push_back(e);
+  }
+  std::stable_sort(script.Events.begin(), script.Events.end(),
+                   [](const TScriptEvent& a, const TScriptEvent& b) { return a.Frame < b.Frame; });
+  return script;
+}
+
+TScript LoadScript(const std::string& fileName) {
+  const auto text = ReadFileIfExists(fileName);
+  if (!text) throw InOutError(fileName + ": cannot open the script");
+  return ParseScript(fileName, *text);
+}
+
+}  // namespace vz

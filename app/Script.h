@@ -1,0 +1,66 @@
+// Key scripts and demos: a text file of directives that drives a run through the same keyboard
+// snapshot, typed characters and clock a player's run uses. A recorded run is written in the same
+// format, so a demo replays exactly.
+//
+//   seed N                 seed of the random generator (before the first 'at')
+//   clock MS               first value of the virtual clock
+//   step MS                milliseconds the clock advances per frame, from here on
+//   at F step MS           change the step from frame F on
+//   at F down KEY          KEY goes down before the key poll of frame F (frames count from 0)
+//   at F up KEY            KEY goes up
+//   at F tap KEY           down at frame F, up at frame F + 1
+//   at F type TEXT         the characters of TEXT (the rest of the line) arrive as typed characters
+//   at F shot FILE         PNG of the picture frame F presents
+//   at F dump FILE         JSON of the state after frame F
+//   at F quit              close the window after frame F (the normal shutdown runs)
+//   at F glass ROW PATTERN test fixture: glass row ROW becomes PATTERN ('.' empty, '1'..'8' a
+//   brick) at F next KIND TURN    test fixture: the preview figure becomes KIND, TURN at F current
+//   KIND TURN test fixture: the falling figure is placed anew with KIND, TURN
+//
+// Blank lines and lines starting with # are ignored.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+// The keys a script may name, with their scan codes and the character a press types (0: none).
+struct TScriptKey {
+  const char* Name;
+  int ScanCode;
+  std::uint8_t Character;
+};
+// The key of a name, or null.
+const TScriptKey* FindScriptKey(const std::string& name);
+// The name of a scan code's key, or null when scripts cannot name it.
+const char* ScriptKeyName(int scanCode);
+
+struct TScriptEvent {
+  enum TKind { Step, Down, Up, Type, Shot, Dump, Quit, Glass, Next, Current };
+  long Frame = 0;
+  TKind Kind = Step;
+  int ScanCode = 0;            // Down, Up
+  std::uint8_t Character = 0;  // Down: the character the key types
+  std::uint32_t Value = 0;     // Step: ms; Glass: row; Next/Current: kind
+  int Turn = 0;                // Next/Current
+  std::string Text;            // Type: the characters; Shot/Dump: the file; Glass: the pattern
+  int Line = 0;
+};
+
+struct TScript {
+  std::optional<std::uint64_t> Seed;
+  std::optional<std::uint32_t> ClockStart;
+  std::uint32_t Step = 16;           // the step before any 'at F step'
+  std::vector<TScriptEvent> Events;  // in frame order (stable: file order within a frame)
+  // The last frame any event names.
+  long LastFrame() const { return Events.empty() ? 0 : Events.back().Frame; }
+};
+
+// Parses a script. Raises InOutError "<file>, line <n>: <what>" for a malformed line.
+TScript ParseScript(const std::string& fileName, const std::string& text);
+TScript LoadScript(const std::string& fileName);
+
+}  // namespace vz

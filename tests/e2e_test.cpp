@@ -1,0 +1,204 @@
+// The real program, headless, driven by key scripts: menus into games and out again, the rules on
+// screen, demos recorded and replayed, the high-score file across runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "menu/unitMenu.h"
+#include "tests/GameProcess.h"
+
+namespace vz {
+namespace {
+
+using test::TGameFolder;
+using test::TRun;
+
+// From the main menu into a game of `type` (1..4): Enter opens the game types, Down moves to the
+// type, Enter starts the fade. The game runs (keys unlocked) from frame 120 on.
+std::string StartGame(int type) {
+  std::string s = "at 10 tap Enter\n";
+  for (int i = 1; i < type; ++i) s += "at " + std::to_string(20 + 10 * i) + " tap Down\n";
+  s += "at 70 tap Enter\n";
+  return s;
+}
+
+TEST(EndToEnd, FromTheMenuIntoACrazyGameClearingRowsPausingAndAborting) {
+  TGameFolder game;
+  const std::string script = StartGame(4) +
+                             "at 120 dump start.json\n"
+                             // Two rows with a hole in column 5, and a standing bar above the hole.
+                             "at 130 glass 1 1111.11111\n"
+                             "at 130 glass 2 2222.22222\n"
+                             "at 130 current 1 4\n"
+                             "at 132 tap LCtrl\n"
+                             "at 170 dump cleared.json\n"
+                             "at 180 tap P\n"
+                             "at 190 dump paused.json\n"
+                             "at 200 tap Pause\n"
+                             "at 210 dump resumed.json\n"
+                             "at 220 tap Esc\n"
+                             "at 230 dump asked.json\n"
+                             "at 240 tap Y\n"
+                             "at 300 dump menu.json\n"
+                             "at 301 quit\n";
+  const TRun run = game.Play(script);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+
+  const auto start = game.Dump("start.json");
+  EXPECT_EQ(start["MenuMode"], 0);
+  EXPECT_EQ(start["GameType"], 4);
+  EXPECT_EQ(start["InputLocked"], 0);
+  EXPECT_EQ(start["TablePosition"], 11);
+
+  const auto cleared = game.Dump("cleared.json");
+  EXPECT_EQ(cleared["Lines"], 2);
+  EXPECT_EQ(cleared["Score"], 105);
+  EXPECT_EQ(cleared["Glass"][19], "....1.....");
+  EXPECT_EQ(cleared["Glass"][18], "....1.....");
+  EXPECT_EQ(cleared["Glass"][17], "..........");
+  EXPECT_GE(cleared["FlyingRows"], 1);
+  const auto& sounds = cleared["Sounds"];
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), 16), sounds.end()) << sounds;
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), 18), sounds.end()) << sounds;
+
+  EXPECT_EQ(game.Dump("paused.json")["Paused"], 1);
+  const auto resumed = game.Dump("resumed.json");
+  EXPECT_EQ(resumed["Paused"], 0);
+  EXPECT_EQ(game.Dump("asked.json")["AbortAsked"], 1);
+  const auto menu = game.Dump("menu.json");
+  EXPECT_EQ(menu["MenuMode"], 1);
+  EXPECT_EQ(menu["MenuPage"], 0);
+  EXPECT_EQ(menu["MenuItem"], 1);
+}
+
+// A table for "Classic" in which 105 points rank third.
+void WriteTable(const TGameFolder& game) {
+  THighScoreTable table;
+  const int points[] = {300, 200, 100, 50, 40, 30, 20, 10, 5, 1};
+  for (auto& type : table) {
+    for (int rank = 1; rank <= 10; ++rank)
+      type[rank] = {"Old" + std::to_string(rank), points[rank - 1]};
+  }
+  game.Write("user/highscores.dat", EncodeHighScores(table));
+}
+
+TEST(EndToEnd, AGameOverEntersTheTableWithATypedNameThatTheNextRunReadsBack) {
+  TGameFolder game;
+  WriteTable(game);
+  std::string script = StartGame(1) +
+                       "at 130 glass 1 1111.11111\n"
+                       "at 130 glass 2 2222.22222\n"
+                       "at 130 current 1 4\n"
+                       "at 132 tap LCtrl\n"
+                       "at 170 dump cleared.json\n";
+  // Fill the glass up to the spawn place, leaving a hole in every row: the next landing ends it.
+  for (int row = 3; row <= 20; ++row)
+    script += "at 171 glass " + std::to_string(row) + " 33333.3333\n";
+  script +=
+      "at 190 dump over.json\n"
+      "at 200 tap Enter\n"
+      "at 260 dump entry.json\n"
+      "at 270 type Zoe\n"
+      "at 280 tap Enter\n"
+      "at 290 dump named.json\n"
+      "at 291 quit\n";
+  ASSERT_EQ(game.Play(script).ExitCode, 0);
+  EXPECT_EQ(game.Dump("cleared.json")["Score"], 105);
+  const auto over = game.Dump("over.json");
+  EXPECT_EQ(over["GameOver"], 1);
+  EXPECT_EQ(over["TablePosition"], 3);
+  const auto entry = game.Dump("entry.json");
+  EXPECT_EQ(entry["MenuMode"], 1);
+  EXPECT_EQ(entry["MenuPage"], 3);
+  EXPECT_EQ(entry["NameEntryActive"], 1);
+  EXPECT_EQ(entry["HighScores"][0][2]["points"], 110);
+  EXPECT_EQ(entry["HighScores"][0][3]["name"], "Old3") << "the old third place moved down";
+  const auto named = game.Dump("named.json");
+  EXPECT_EQ(named["NameEntryActive"], 0);
+  EXPECT_EQ(named["HighScores"][0][2]["name"], "Zoe");
+
+  // The next run reads the table back from highscores.dat.
+  ASSERT_EQ(game.Play("at 5 dump again.json\nat 6 quit\n").ExitCode, 0);
+  const auto again = game.Dump("again.json");
+  EXPECT_EQ(again["HighScores"][0][2]["name"], "Zoe");
+  EXPECT_EQ(again["HighScores"][0][2]["points"], 110);
+  EXPECT_EQ(again["HighScores"][0][9]["name"], "Old9");
+}
+
+TEST(EndToEnd, ARecordedGameReplaysToAnIdenticalState) {
+  // Each run starts from a folder of its own, as a demo played on another machine would.
+  TGameFolder game, replayFolder;
+  for (const TGameFolder* folder : {&game, &replayFolder}) {
+    folder->Write("user/config.ini", "[Settings]\nBrick Quality=1\n");  // low bricks draw fastest
+  }
+  std::mt19937 random(7);
+  std::string script = "seed 12345\n" + StartGame(2);
+  const char* keys[] = {"Left", "Right", "Up", "Down", "Space", "LCtrl", "P"};
+  bool down[7] = {};
+  for (int frame = 130; frame < 2400; ++frame) {
+    if (random() % 6 != 0) continue;
+    const std::size_t k = random() % 7;
+    down[k] = !down[k];
+    script += "at " + std::to_string(frame) + (down[k] ? " down " : " up ") + keys[k] + "\n";
+  }
+  script += "at 2400 dump original.json\nat 2401 quit\n";
+  const std::string demo = (game.Dir() / "demo.txt").string();
+  ASSERT_EQ(game.Play(script, "--record " + demo).ExitCode, 0);
+
+  std::string replay = game.Read("demo.txt");
+  ASSERT_NE(replay.find("seed 12345"), std::string::npos) << replay.substr(0, 200);
+  replay += "at 2400 dump replayed.json\n";
+  ASSERT_EQ(replayFolder.Play(replay).ExitCode, 0);
+  const auto original = game.Dump("original.json");
+  const auto replayed = replayFolder.Dump("replayed.json");
+  const auto& sounds = original["Sounds"];
+  EXPECT_GT(std::count(sounds.begin(), sounds.end(), 16), 10) << "the script played a real game";
+  EXPECT_EQ(original, replayed);
+}
+
+TEST(EndToEnd, ARealTimeRecordingReplaysExactly) {
+  TGameFolder game;
+  const std::string demo = (game.Dir() / "live.txt").string();
+  // No script: the clock is the real one, recorded frame by frame.
+  ASSERT_EQ(test::RunGame(game.Args() + " --game 3 --frames 120 --record " + demo).ExitCode, 0);
+  std::string replay = game.Read("live.txt");
+  ASSERT_NE(replay.find("at 0 step"), std::string::npos) << replay.substr(0, 300);
+  ASSERT_NE(replay.find("quit"), std::string::npos);
+  replay += "at 119 dump a.json\n";
+  ASSERT_EQ(game.Play(replay, "--game 3").ExitCode, 0);
+  ASSERT_EQ(game.Play(replay, "--game 3").ExitCode, 0);
+  EXPECT_EQ(game.Dump("a.json")["frame"], 119);
+}
+
+TEST(EndToEnd, ATimeDemoReportsItsFrameTimes) {
+  TGameFolder game;
+  game.Write("demo.txt", StartGame(1) + "at 130 down Space\nat 400 up Space\nat 600 quit\n");
+  const TRun run = test::RunGame(game.Args() + " --timedemo " + (game.Dir() / "demo.txt").string());
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  for (const char* figure : {"frames 601", "fps ", "frame min ", "frame median ", "frame max "}) {
+    EXPECT_NE(run.Output.find(figure), std::string::npos) << figure << " in\n" << run.Output;
+  }
+}
+
+TEST(EndToEnd, AMalformedScriptStopsTheRunBeforeItStarts) {
+  TGameFolder game;
+  const std::pair<const char*, const char*> cases[] = {
+      {"at 5 down Hyper\n", "line 1: unknown key 'Hyper'"},
+      {"# fine\n\nat x quit\n", "line 3: frame must be"},
+      {"at 3 glass 21 ..........\n", "line 1: row must be"},
+      {"at 3 glass 2 ...x......\n", "line 1: a glass row"},
+      {"at 1 quit\nseed 4\n", "line 2: 'seed' must come before"},
+      {"at 1 quit now\n", "line 1: unexpected 'now'"},
+  };
+  for (auto [script, message] : cases) {
+    const TRun run = game.Play(script);
+    EXPECT_NE(run.ExitCode, 0) << script;
+    EXPECT_NE(run.Output.find(message), std::string::npos) << run.Output;
+    EXPECT_FALSE(std::filesystem::exists(game.User() / "config.ini")) << "nothing ran";
+  }
+}
+
+}  // namespace
+}  // namespace vz
