@@ -1,6 +1,7 @@
 #include "app/D3DSetup.h"
 
 #include "app/DebugLog.h"
+#include "audio/AudioStartup.h"
 #include "font/unitFont.h"
 #include "game/Sparks.h"
 #include "menu/MenuDraw.h"
@@ -128,6 +129,7 @@ void ReleaseAll() {
   D3D.FD3DVBFade.reset();
   D3D.FD3DDevice.reset();
   FreeSparks();
+  ReleaseAudio();
 }
 
 std::string ErrorText(TResult code) {

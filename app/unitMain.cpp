@@ -10,6 +10,7 @@
 #include "app/StateDump.h"
 #include "app/dx8di.h"
 #include "app/unitMeasure.h"
+#include "audio/AudioStartup.h"
 #include "font/unitFont.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
@@ -343,6 +344,14 @@ void TfrmD3D::InitAll() {
     KeyboardReady = true;
     DebugLog("InitDI - done");
     LoadHighScores();
+    switch (StartAudio()) {
+      case TAudioStart::MusicInitFailed:
+        return FatalError("InitDirectMusic", 1);
+      case TAudioStart::ThemeFailed:
+        return FatalError("PlaySegment", 1);
+      default:
+        break;  // playing, or a silent game without a sound device
+    }
     DebugLog("DirectSound+DirectMusic - done");
 
     if (options_.StartGameType != 0) {

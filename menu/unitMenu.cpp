@@ -11,15 +11,8 @@
 
 namespace vz {
 
-void ApplySoundVolume();
-void SetMusicVolume();
-
 TMenuState MenuState;
 std::function<void()> CloseMainWindow;
-
-// Until the audio device is attached, volume changes have nothing to apply to.
-[[gnu::weak]] void ApplySoundVolume() {}
-[[gnu::weak]] void SetMusicVolume() {}
 
 namespace {
 
