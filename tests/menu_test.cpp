@@ -1,0 +1,327 @@
+// The menu: key handling, pages and their actions, the label animation, the high-score file and
+// the name entry. Driven through the keyboard snapshot and the virtual clock, drawn on the
+// recording device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/dx8di.h"
+#include "audio/unitMusic.h"
+#include "audio/unitSound.h"
+#include "game/GameState.h"
+#include "menu/MenuDraw.h"
+#include "menu/unitMenu.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/RecordingDevice.h"
+#include "scene/D3DFields.h"
+#include "scene/GameScene.h"
+#include "tests/TestWorld.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The menu as the idle loop runs it: key poll unless the keys are locked, the menu frame, and
+// the menu drawn (the labels' animation is part of drawing).
+class MenuPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::StartFreshGame();
+    GameState.MenuMode = 1;
+    GameState.SideRepeatInterval = 340;
+    MenuState = TMenuState{};
+    MenuGraphics = TMenuGraphics{};
+    SoundVolume = 5;
+    MusicVolume = 5;
+    D3D = TD3DFields{};
+    D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
+    D3D.FD3DDevice->CreateVertexBuffer(64, kFvfColored, &D3D.FD3DVBFade);
+    InitMenuQuad();
+    InitPanelQuad();
+    CreateMenuBrick();
+    SetKeyboardSource(&keyboard_);
+    CreateDirectInput();
+    InitKeyboard();
+    AcquireKeyboard(true);
+    KeyboardReady = true;
+    closed_ = false;
+    CloseMainWindow = [this] { closed_ = true; };
+  }
+  void TearDown() override {
+    ReleaseDirectInput();
+    SetKeyboardSource(nullptr);
+    KeyboardReady = false;
+    KeyState.fill(0);
+    CloseMainWindow = nullptr;
+    FreeMenu();
+    D3D = TD3DFields{};
+  }
+  void Frame(std::uint32_t ms = 16) {
+    AdvanceClockBy(ms);
+    if (GameState.InputLocked == 0) PollMenuKeys();
+    MenuFrame();
+    if (GameState.MenuMode != 0) DrawMenu();
+  }
+  void Frames(int n, std::uint32_t ms = 16) {
+    for (int i = 0; i < n; ++i) Frame(ms);
+  }
+  void Tap(int key, int framesAfter = 8) {
+    keyboard_.SetKey(key, true);
+    Frame();
+    keyboard_.SetKey(key, false);
+    Frames(framesAfter);
+  }
+  void Hold(int key) { keyboard_.SetKey(key, true); }
+  void Release(int key) { keyboard_.SetKey(key, false); }
+
+  TEventKeyboard keyboard_;
+  bool closed_ = false;
+};
+
+TEST_F(MenuPlayer, TheSelectionWrapsAroundThePage) {
+  Tap(DIK_UP);
+  EXPECT_EQ(MenuState.MenuItem, 5);
+  Tap(DIK_DOWN);
+  EXPECT_EQ(MenuState.MenuItem, 1);
+  EXPECT_EQ(SoundRequests().back(), (TSoundRequest{sndMenuMove, true}));
+}
+
+TEST_F(MenuPlayer, HeldArrowsStepOnceThenRepeatAfterTheirDelays) {
+  struct Case {
+    int key, delayFrames;
+  };
+  for (const Case c :
+       {Case{DIK_UP, 38}, Case{DIK_DOWN, 63}}) {  // 600 ms and 1000 ms of 16 ms frames
+    MenuState = TMenuState{};
+    Frame();
+    Hold(c.key);
+    std::vector<int> steps;
+    int item = MenuState.MenuItem;
+    for (int frame = 1; frame <= c.delayFrames + 20; ++frame) {
+      Frame();
+      if (MenuState.MenuItem != item) steps.push_back(frame);
+      item = MenuState.MenuItem;
+    }
+    Release(c.key);
+    Frames(3);
+    ASSERT_GE(steps.size(), 3U) << c.key;
+    EXPECT_EQ(steps[0], 1) << c.key;
+    EXPECT_GE(steps[1], c.delayFrames) << "no repeat before the delay";
+    EXPECT_LE(steps[1], c.delayFrames + 1);
+    EXPECT_GE(steps[2] - steps[1], 5) << "then one step per finished growing (75 ms)";
+  }
+}
+
+TEST_F(MenuPlayer, TheSelectedLabelGrowsIn75MillisecondsAndTheOldOneShrinks) {
+  Tap(DIK_DOWN, 0);
+  EXPECT_FLOAT_EQ(MenuState.SelZoom, 10.5F + 0.014F * 16);
+  EXPECT_EQ(MenuState.MenuReady, 0);
+  EXPECT_EQ(MenuState.PrevItem, 1);
+  Frames(4, 15);  // 76 ms since the change: the label has reached its size
+  EXPECT_FLOAT_EQ(MenuState.SelZoom, 11.55F);
+  EXPECT_EQ(MenuState.MenuReady, 1);
+  EXPECT_FLOAT_EQ(MenuState.PrevZoom, 10.5F);
+  // Brightness changes by Round(0.4 x FrameDelta) a frame: 6 at 16 ms and at 15 ms.
+  EXPECT_EQ(MenuState.SelBright, 101 + 5 * 6);
+  EXPECT_EQ(MenuState.PrevBright, 202 - 5 * 6);
+}
+
+TEST_F(MenuPlayer, EscMovesToExitAndEnterThereClosesTheWindow) {
+  Tap(DIK_ESCAPE);
+  EXPECT_EQ(MenuState.MenuItem, 5);
+  EXPECT_FALSE(closed_);
+  Tap(DIK_ESCAPE);
+  EXPECT_FALSE(closed_) << "Esc never leaves by itself";
+  Tap(DIK_RETURN);
+  EXPECT_TRUE(closed_);
+}
+
+TEST_F(MenuPlayer, VolumesStepOncePerPressWithinTheirRange) {
+  Tap(DIK_DOWN);
+  Tap(DIK_RETURN);  // options, item 1
+  ASSERT_EQ(MenuState.MenuPage, 1);
+  Hold(DIK_RIGHT);
+  Frames(60);  // held for a second: one step only
+  Release(DIK_RIGHT);
+  Frame();
+  EXPECT_EQ(SoundVolume, 6);
+  EXPECT_EQ(SoundRequests().back(), (TSoundRequest{sndMenuChange, true}));
+  SoundVolume = 9;
+  ClearSoundRequests();
+  Tap(DIK_RIGHT);
+  EXPECT_EQ(SoundVolume, 9);
+  EXPECT_TRUE(SoundRequests().empty()) << "nothing plays at the end of the range";
+  Tap(DIK_DOWN);
+  Tap(DIK_LEFT);
+  EXPECT_EQ(MusicVolume, 4);
+  Tap(DIK_ESCAPE);
+  EXPECT_EQ(MenuState.MenuPage, 0);
+  EXPECT_EQ(MenuState.MenuItem, 2);
+}
+
+TEST_F(MenuPlayer, AHeldEnterActsOnTheOptionItReaches) {
+  Tap(DIK_DOWN);
+  Tap(DIK_RETURN);
+  Hold(DIK_RETURN);  // pressed on item 1: nothing happens, the press stays pending
+  Frames(5);
+  const flag turn = GameState.TurnForward;
+  Tap(DIK_DOWN);
+  Tap(DIK_DOWN);  // item 3 acts on the pending press
+  EXPECT_NE(GameState.TurnForward, turn);
+  Tap(DIK_DOWN);
+  EXPECT_EQ(BrickQuality, 1) << "the press was used up on item 3";
+  Release(DIK_RETURN);
+  Frame();
+  Tap(DIK_RETURN);
+  EXPECT_EQ(BrickQuality, 2);
+  BrickQuality = 1;
+}
+
+TEST_F(MenuPlayer, AGameTypeFadesIntoTheGameAndASecondEnterDoesNothing) {
+  Tap(DIK_RETURN);  // new game: the game types
+  EXPECT_EQ(GameState.TablePosition, 11);
+  Tap(DIK_DOWN);
+  Tap(DIK_DOWN);
+  Tap(DIK_RETURN, 0);
+  EXPECT_EQ(GameState.InputLocked, 1);
+  EXPECT_EQ(GameState.GameType, 3);
+  Tap(DIK_UP, 0);
+  Tap(DIK_RETURN, 0);
+  EXPECT_EQ(GameState.GameType, 3) << "keys are locked during the fade";
+  int frames = 0;
+  while (GameState.MenuMode == 1 && frames++ < 100) Frame();
+  // Full black was reached; in the same frame the game started and the fade back began.
+  EXPECT_EQ(GameState.FadingIn, 1);
+  EXPECT_EQ(GameState.FadeAlpha, 255 - 12);
+  EXPECT_EQ(SoundRequests().back(), (TSoundRequest{sndNewGame, true}));
+}
+
+TEST_F(MenuPlayer, TheHighScoreViewCyclesAndHoldsStillDuringNameEntry) {
+  Tap(DIK_DOWN);
+  Tap(DIK_DOWN);
+  Tap(DIK_RETURN);
+  ASSERT_EQ(MenuState.MenuPage, 3);
+  std::vector<int> views;
+  for (int key : {DIK_RIGHT, DIK_UP, DIK_RIGHT, DIK_RIGHT, DIK_LEFT, DIK_DOWN}) {
+    Tap(key);
+    views.push_back(MenuState.HighScoreView);
+  }
+  EXPECT_EQ(views, (std::vector<int>{2, 3, 4, 1, 4, 3}));
+  MenuState.NameEntryActive = 1;
+  Tap(DIK_RIGHT);
+  Tap(DIK_ESCAPE);
+  EXPECT_EQ(MenuState.HighScoreView, 3);
+  EXPECT_EQ(MenuState.MenuPage, 3);
+  MenuState.NameEntryActive = 0;
+  Tap(DIK_ESCAPE);
+  EXPECT_EQ(MenuState.MenuPage, 0);
+}
+
+TEST_F(MenuPlayer, FrameDeltaIsCappedAndTrueAcrossTheClockWrap) {
+  Frame(5000);
+  EXPECT_EQ(GameState.FrameDelta, 100U);
+  UseVirtualClock(0xFFFFFFF8U, 16);
+  GameState.LastFrameTime = Clock();
+  Frame(16);
+  EXPECT_EQ(GameState.FrameDelta, 16U);
+}
+
+TEST(MenuSlider, TheMarkSitsUnderTheStops) {
+  EXPECT_FLOAT_EQ(SliderMarkX(0, false), 3.67F);
+  EXPECT_FLOAT_EQ(SliderMarkX(9, false), 10.492F);
+  EXPECT_FLOAT_EQ(SliderMarkX(0, true), 3.27F);
+}
+
+TEST(HighScoreFile, TablesRoundTripAndDamagedFilesReadSafely) {
+  THighScoreTable table;
+  int points = 1;
+  for (auto& type : table) {
+    for (THighScoreEntry& e : type)
+      e = {"name " + std::to_string(points) + " lower case", points++ * 37};
+  }
+  table[2][1] = {"", 0};
+  EXPECT_EQ(DecodeHighScores(EncodeHighScores(table)), table);
+
+  const std::string bytes = EncodeHighScores(table);
+  const THighScoreTable cut = DecodeHighScores(bytes.substr(0, bytes.size() / 2));
+  EXPECT_EQ(cut[1][1], table[1][1]);
+  EXPECT_EQ(cut[4][10], (THighScoreEntry{"", 0})) << "entries past the end are empty";
+
+  // A rank-1 entry of "x" with a score field "12a9" and one of "99999999999".
+  auto entry = [](const std::string& plain) {
+    std::string out;
+    for (char c : plain) out += static_cast<char>(static_cast<std::uint8_t>(c) ^ RankMask[1]);
+    return out;
+  };
+  EXPECT_EQ(DecodeHighScores(entry(std::string("x\xff") + "12a9 "))[1][1],
+            (THighScoreEntry{"x", 12}));
+  EXPECT_EQ(DecodeHighScores(entry(std::string("x\xff") + "99999999999 "))[1][1].Points,
+            2147483647);
+  EXPECT_EQ(DecodeHighScores(std::string())[1][1], (THighScoreEntry{"", 0}));
+}
+
+class NameEntry : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::StartFreshGame();
+    GameState.GameType = 2;
+    GameState.TablePosition = 4;
+    HighScores[2][4] = {"", 100};
+    MenuState = TMenuState{};
+    MenuState.NameEntryActive = 1;
+  }
+  void Type(const std::string& chars) {
+    for (char c : chars) FormKeyPress(static_cast<std::uint8_t>(c));
+  }
+  std::string& Name() { return HighScores[2][4].PlayerName; }
+};
+
+TEST_F(NameEntry, EnterAloneGivesAnonymous) {
+  GameState.KeyEnter = 1;
+  Type("\r");
+  EXPECT_EQ(Name(), "Anonymous");
+  EXPECT_EQ(MenuState.NameEntryActive, 0);
+  EXPECT_EQ(GameState.KeyEnter, 0);
+  Type("late");
+  EXPECT_EQ(Name(), "Anonymous") << "the entry has ended";
+}
+
+TEST_F(NameEntry, NamesKeepEighteenCharactersAndNeverByte255) {
+  Type("abcdefghijklmnopqrstuvwxyz");
+  EXPECT_EQ(Name(), "abcdefghijklmnopqr");
+  Name().clear();
+  Type(
+      "A\xff"
+      "B");
+  EXPECT_EQ(Name(), "AB");
+}
+
+TEST_F(NameEntry, BackspaceRemovesTheInvisibleCharactersFirst) {
+  Type("AB\x1b\b");
+  EXPECT_EQ(Name(), "A");
+  Type("\t\t\b\b");
+  EXPECT_EQ(Name(), "");
+}
+
+TEST(HighScoreSaving, TheFileIsWrittenSafelyAndReadBack) {
+  const fs::path dir = fs::temp_directory_path() / ("vz_scores_" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  SetUserDir(dir.string());
+  fs::remove(dir / "highscores.dat");
+  LoadHighScores();
+  EXPECT_TRUE(HighScoresLoaded);
+  EXPECT_EQ(HighScores[3][7], (THighScoreEntry{"Noname", 0}));
+  HighScores[3][7] = {"mixed Case", 77};
+  SaveHighScores();
+  HighScores = THighScoreTable{};
+  LoadHighScores();
+  EXPECT_EQ(HighScores[3][7], (THighScoreEntry{"mixed Case", 77}));
+  SetUserDir("");
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vz
