@@ -71,12 +71,6 @@ void Swing(float& angle, float& dir, float bound) {
   }
 }
 
-void DrawBackground() {
-  Device().SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
-  Device().SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
-  DrawQuad(MenuGraphics.BackgroundTexture, MatrixScaling(36, 26.25F, 1) * At(0, 0, 5));
-}
-
 void DrawTitle() {
   TMenuGraphics& mg = MenuGraphics;
   TRenderDevice& device = Device();
@@ -210,6 +204,12 @@ void DrawCreditsPage() {
 }
 
 }  // namespace
+
+void DrawBackground() {
+  Device().SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
+  Device().SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
+  DrawQuad(MenuGraphics.BackgroundTexture, MatrixScaling(36, 26.25F, 1) * At(0, 0, 5));
+}
 
 float SliderMarkX(int volume, bool selected) {
   return selected ? 3.27F + 0.83F * static_cast<float>(volume)

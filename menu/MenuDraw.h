@@ -50,6 +50,8 @@ void FreeMenu();
 
 // Draws the menu screen of one frame.
 void DrawMenu();
+// The menu's background picture alone.
+void DrawBackground();
 // Per-frame animation steps (run by the menu frame).
 void AnimateTitle();
 void SpinMenuBrick();
