@@ -3,15 +3,17 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace vz {
 
 namespace {
 
-// FluidSynth's own default master gain: its instruments are voiced to sound right there.
+// FluidSynth's own default gain: its instruments are voiced to sound right there.
 constexpr double kNominalGain = 0.2;
-constexpr double kMaxGain = 10.0;  // FluidSynth's upper limit
+constexpr int kMaxBlockFrames = 8192;  // blocks are rendered in pieces of at most this
 
 // Warnings (an instrument missing from the SoundFont, say) would be printed for every note;
 // errors still reach stderr.
@@ -36,6 +38,7 @@ struct TMidiSynth::TFluid {
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
   fluid_player_t* Player = nullptr;  // the file playing or last played; a fresh one per Play
+  std::vector<float> Block = std::vector<float>(2 * kMaxBlockFrames);  // device thread
 
   ~TFluid() {
     if (Player != nullptr) delete_fluid_player(Player);
@@ -89,7 +92,10 @@ void TMidiSynth::DropPlayer() {
   if (fluid_->Player == nullptr) return;
   delete_fluid_player(fluid_->Player);
   fluid_->Player = nullptr;
-  // Notes cut, controllers and programs back to their defaults: the next file starts clean.
+  // Every voice cut at once (a system reset alone only releases them), then controllers and
+  // programs back to their defaults so that the next file starts clean. The reverb's tail is left
+  // to die away.
+  fluid_synth_all_sounds_off(fluid_->Synth, -1);
   fluid_synth_system_reset(fluid_->Synth);
 }
 
@@ -110,20 +116,33 @@ void TMidiSynth::Stop() {
 }
 
 bool TMidiSynth::Playing() {
-  std::lock_guard guard(lock_);
+  // No lock: only this thread replaces the player, and its status is read atomically, so the
+  // once-a-frame poll never waits for a block being rendered.
   return fluid_->Player != nullptr &&
          fluid_player_get_status(fluid_->Player) == FLUID_PLAYER_PLAYING;
 }
 
-void TMidiSynth::SetGain(double gain) {
-  std::lock_guard guard(lock_);
-  const double g = std::clamp(gain * kNominalGain, 0.0, kMaxGain);
-  fluid_synth_set_gain(fluid_->Synth, static_cast<float>(g));
-}
+void TMidiSynth::SetGain(double gain) { gain_ = static_cast<float>(std::max(gain, 0.0)); }
 
 void TMidiSynth::Render(std::int16_t* stereo, int frames) {
   std::lock_guard guard(lock_);
-  fluid_synth_write_s16(fluid_->Synth, frames, stereo, 0, 2, stereo, 1, 2);
+  float* block = fluid_->Block.data();
+  while (frames > 0) {
+    const int n = std::min(frames, kMaxBlockFrames);
+    fluid_synth_write_float(fluid_->Synth, n, block, 0, 2, block, 1, 2);
+    const float from = renderedGain_;
+    const float to = gain_;
+    for (int i = 0; i < n; ++i) {
+      const float g = from + (to - from) * static_cast<float>(i + 1) / static_cast<float>(n);
+      for (int c = 0; c < 2; ++c) {
+        const float v = std::clamp(block[2 * i + c] * g * 32767.0F, -32768.0F, 32767.0F);
+        stereo[2 * i + c] = static_cast<std::int16_t>(std::lrint(v));
+      }
+    }
+    renderedGain_ = to;
+    stereo += 2 * n;
+    frames -= n;
+  }
 }
 
 void TMidiSynth::RenderInto(void* user, std::int16_t* stereo, int frames) {

@@ -4,6 +4,7 @@
 // and sets the gain; Render runs on the device's thread. One lock guards the two sides.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,7 +33,9 @@ class TMidiSynth {
   void Stop();
   // True while a file is playing; false once it has reached its end or was stopped.
   bool Playing();
-  // Linear gain relative to the synthesizer's nominal level (1 = nominal, 0 = silent).
+  // Master gain, linear, relative to the synthesizer's nominal level (1 = nominal, 0 = silent).
+  // It scales the finished output, reverb included, so 0 is silence at once; the change is
+  // spread over one block so that it does not click.
   void SetGain(double gain);
 
   // Fills `frames` interleaved 16-bit stereo frames and moves the playing file on by that time.
@@ -47,6 +50,8 @@ class TMidiSynth {
   struct TFluid;
   std::unique_ptr<TFluid> fluid_;
   std::mutex lock_;
+  std::atomic<float> gain_ = 1.0F;
+  float renderedGain_ = 1.0F;  // the gain the last block ended with (device thread)
 };
 
 }  // namespace vz

@@ -31,8 +31,6 @@ namespace fs = std::filesystem;
 using Samples = std::vector<std::int16_t>;  // interleaved stereo
 
 constexpr int kRate = 44100;
-// Below -60 dBFS: what is left of the synthesizer's reverb after its voices are cut.
-constexpr int kInaudible = 32;
 
 std::string Le(std::uint32_t v, int size) {
   std::string s;
@@ -471,10 +469,11 @@ TEST_F(AudioTest, ThemesAndEffectsSoundThroughTheMixerWithoutClipping) {
   EXPECT_GT(Rms(music), 300) << "the theme is silent";
   EXPECT_EQ(RailHits(music), 0U) << "the theme clips";
 
+  // Turned down while the theme plays: silent from the next block on, reverb and all.
   MusicVolume = 0;
   SetMusicVolume();
-  ASSERT_TRUE(PlaySegment(0));
-  EXPECT_LE(Peak(Record(500)), kInaudible) << "music volume 0 is not silent";
+  Record(100);
+  EXPECT_EQ(Peak(Record(500)), 0) << "music volume 0 is not silent";
 
   // Four lines cleared as a piece lands: the praise, the low line sound and the landing at once.
   TMixRecorder recorder;
@@ -490,7 +489,7 @@ TEST_F(AudioTest, WithoutTheSoundFontTheMusicIsSilentButRuns) {
   Theme(0, Midi(3000));
   ASSERT_EQ(StartAudio(), TAudioStart::Started);
   EXPECT_FALSE(ThemeStopped());
-  EXPECT_LE(Peak(Record(500)), kInaudible);
+  EXPECT_EQ(Peak(Record(500)), 0);
   std::ifstream log("debug.txt");
   std::string line;
   std::getline(log, line);
@@ -519,10 +518,35 @@ TEST(MidiSynth, RendersAFileIntoMemoryAndReportsItsEnd) {
   EXPECT_FALSE(synth->Playing());
   EXPECT_GT(blocks * 1024.0 / kRate, 0.3);
 
-  synth->SetGain(0.0);
+  // The gain scales everything at once, reverb included, spread over one block.
   ASSERT_TRUE(synth->Play(Midi(300)));
   synth->Render(block.data(), 1024);
-  EXPECT_LE(Peak(block), kInaudible);
+  synth->SetGain(0.0);
+  synth->Render(block.data(), 1024);
+  EXPECT_GT(Peak(block), 0);
+  synth->Render(block.data(), 1024);
+  EXPECT_EQ(Peak(block), 0);
+}
+
+// Every shipped theme, at the loudest music setting, through the same rendering the device's hook
+// uses: audible, and never at full scale. The first 20 seconds of each keep the test short.
+TEST(MidiSynth, EveryShippedThemeStaysBelowFullScaleAtTheLoudestSetting) {
+  if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
+  if (!ShippedFile(ThemeFile(0))) GTEST_SKIP() << "the themes are not built";
+  for (int theme = 0; theme < kThemeCount; ++theme) {
+    std::string error;
+    std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(kRate, &error);
+    ASSERT_TRUE(synth && synth->LoadSoundFont(kDefaultSoundFont, &error)) << error;
+    synth->SetGain(MusicVolumeGain(9));
+    const std::optional<std::string> midi = ShippedFile(ThemeFile(theme));
+    ASSERT_TRUE(midi && synth->Play(*midi)) << ThemeFile(theme);
+    Samples heard(2 * 20 * kRate);
+    for (std::size_t at = 0; at < heard.size() && synth->Playing(); at += 2 * 1024)
+      synth->Render(heard.data() + at,
+                    static_cast<int>(std::min<std::size_t>(1024, (heard.size() - at) / 2)));
+    EXPECT_GT(Rms(heard), 300) << ThemeFile(theme) << " is silent";
+    EXPECT_EQ(RailHits(heard), 0U) << ThemeFile(theme) << " clips";
+  }
 }
 
 }  // namespace
