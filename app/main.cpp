@@ -30,9 +30,10 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("Vexel Zuriz ") + VZ_VERSION);
   app.add_flag("--headless", run.Headless, "Run without showing a window or using a sound device");
   app.add_option("--data-dir", dataDir,
-                 "Folder of the game's data (default: the executable's folder)");
+                 "Folder of the game's data (default: the executable's folder, else "
+                 "../share/vexel-zuriz beside it)");
   app.add_option("--user-dir", userDir,
-                 "Folder for config.ini, highscores.dat, debug.txt and result.txt");
+                 "One folder for config.ini, highscores.dat, debug.txt and result.txt");
   app.add_option("--seed", seed, "Seed of the random generator (default: the clock)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--fixed-step", fixedStep,
@@ -56,6 +57,18 @@ int main(int argc, char** argv) {
   app.add_option("--game", run.StartGameType,
                  "Start in a game of TYPE (1 Classic, 2 Advanced, 3 Special, 4 Crazy)")
       ->check(CLI::Range(1, 4));
+  app.footer(
+      "Files read: the data tree (data/, textures/, sounds/, music/) in the game folder, and\n"
+      "config.ini ([Options]: FullScreen, VSync, Rotation Speed, Keys Sensetive...; [Settings]).\n"
+      "Files written: config.ini ([Settings]), highscores.dat, debug.txt, result.txt, and the\n"
+      "textures/*.bmp converted from the JPEG backgrounds on a first start.\n"
+      "Where: with --user-dir all in that folder; else beside the game when its folder is\n"
+      "writable and not an installed copy; else config.ini in $XDG_CONFIG_HOME/vexel-zuriz\n"
+      "(~/.config/vexel-zuriz) and the rest in $XDG_DATA_HOME/vexel-zuriz\n"
+      "(~/.local/share/vexel-zuriz).\n"
+      "Keys: arrows, Space, Ctrl, P, Esc; Alt+Enter switches between window and full screen.\n"
+      "A game controller plays too: D-pad or left stick, A (drop), B (drop, no grace), Y (turn),\n"
+      "Start (pause), Back (leave).");
   CLI11_PARSE(app, argc, argv);
 
   if (seed >= 0) run.Seed = static_cast<std::uint64_t>(seed);
@@ -83,13 +96,16 @@ int main(int argc, char** argv) {
   for (std::string* path : {&run.Screenshot, &run.Script, &run.Record}) {
     if (!path->empty()) *path = fs::absolute(*path, ec).string();
   }
-  const fs::path gameDir = dataDir.empty() ? ExecutableDir(argv[0]) : fs::absolute(dataDir, ec);
+  const vz::TGameDir game = dataDir.empty()
+                                ? vz::FindGameDir(ExecutableDir(argv[0]).string())
+                                : vz::TGameDir{fs::absolute(dataDir, ec).string(), false};
+  const fs::path gameDir = game.Dir;
   if (!userDir.empty()) {
     const fs::path dir = fs::absolute(userDir, ec);
     fs::create_directories(dir, ec);
     vz::SetUserDir(dir.string());
   } else {
-    vz::SetUserDir(vz::DefaultUserDir(gameDir.string()));
+    vz::SetUserDirs(vz::DefaultUserDirs(game));
   }
   fs::current_path(gameDir, ec);
   if (ec) {

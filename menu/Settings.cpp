@@ -35,7 +35,7 @@ std::size_t Step(int value) {
 
 }  // namespace
 
-std::string ConfigPath() { return UserFile("config.ini"); }
+std::string ConfigPath() { return ConfigFile("config.ini"); }
 
 bool ReadFullScreenOption() {
   return TIniFile(ConfigPath()).ReadInteger(kOptions, "FullScreen", 0) == 1;
@@ -57,6 +57,8 @@ void ReadOptions() {
     }
   }
   d.FullScreen = ini.ReadInteger(kOptions, "FullScreen", 0) == 1;
+  // Our own key, on unless the player writes 0.
+  d.VSync = ini.ReadInteger(kOptions, "VSync", 1) != 0;
   GameState.RotationSpeed = kRotationSpeeds[Step(ini.ReadInteger(kOptions, "Rotation Speed", 0))];
   GameState.SideRepeatInterval =
       kSideRepeatIntervals[Step(ini.ReadInteger(kOptions, "Keys Sensetive", 0))];

@@ -11,17 +11,18 @@ struct TDisplayOptions {
   bool FullScreen = false;
   int ResolutionWidth = 0;  // 0 x 0: the screen's own size
   int ResolutionHeight = 0;
+  bool VSync = true;  // wait for the vertical blank at each frame ("VSync" 0 turns it off)
 };
 
 extern TDisplayOptions DisplayOptions;
 
-// The settings file (in the user directory).
+// The settings file (in the user's config folder).
 std::string ConfigPath();
 
 // The full-screen option alone, read when the window is created.
 bool ReadFullScreenOption();
-// Reads section "Options": display, rotation speed, key repeat. A rotation speed or key
-// sensitivity outside 0..2 takes the value for 0, so a turn always ends and keys always repeat.
+// Reads section "Options": display, vertical sync, rotation speed, key repeat. A rotation speed or
+// key sensitivity outside 0..2 takes the value for 0, so a turn always ends and keys always repeat.
 void ReadOptions();
 // Reads section "Settings": volumes (clamped to 0..9), turn direction, brick quality and the
 // starting theme (clamped to 0..11).

@@ -7,35 +7,68 @@
 
 namespace vz {
 
+namespace fs = std::filesystem;
+
 namespace {
 
-std::string g_userDir;
+constexpr const char* kFolderName = "vexel-zuriz";
+
+TUserDirs g_userDirs;
+
+// A data tree is there when its model list is.
+bool HoldsDataTree(const fs::path& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(dir / "data" / "models.dat", ec);
+}
+
+std::string InFolder(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : (fs::path(dir) / name).string();
+}
 
 }  // namespace
 
-void SetUserDir(const std::string& dir) { g_userDir = dir; }
-
-const std::string& UserDir() { return g_userDir; }
-
-std::string UserFile(const std::string& name) {
-  if (g_userDir.empty()) return name;
-  return (std::filesystem::path(g_userDir) / name).string();
+TGameDir FindGameDir(const std::string& executableDir) {
+  const fs::path exe(executableDir);
+  if (HoldsDataTree(exe)) return {exe.string(), false};
+  const fs::path shared = (exe.parent_path() / "share" / kFolderName).lexically_normal();
+  if (HoldsDataTree(shared)) return {shared.string(), true};
+  return {exe.string(), false};
 }
 
-std::string DefaultUserDir(const std::string& gameDir) {
-  if (access(gameDir.c_str(), W_OK) == 0) return gameDir;
-  std::filesystem::path base;
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
-    base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    base = std::filesystem::path(home) / ".local" / "share";
-  } else {
+TUserDirs ChooseUserDirs(const std::string& gameDir, bool portable,
+                         const std::function<const char*(const char*)>& getEnv) {
+  if (portable) return {gameDir, gameDir};
+  const char* home = getEnv("HOME");
+  const auto base = [&](const char* variable, const char* underHome) -> std::string {
+    const char* value = getEnv(variable);
+    if (value != nullptr && value[0] == '/') return (fs::path(value) / kFolderName).string();
+    if (home != nullptr && home[0] != '\0')
+      return (fs::path(home) / underHome / kFolderName).string();
     return gameDir;
-  }
-  const std::filesystem::path dir = base / "vexel-zuriz";
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  return dir.string();
+  };
+  return {base("XDG_CONFIG_HOME", ".config"), base("XDG_DATA_HOME", ".local/share")};
 }
+
+TUserDirs DefaultUserDirs(const TGameDir& game) {
+  const bool portable = !game.Installed && access(game.Dir.c_str(), W_OK) == 0;
+  const TUserDirs dirs = ChooseUserDirs(game.Dir, portable, [](const char* name) {
+    return static_cast<const char*>(std::getenv(name));
+  });
+  // A first start makes the folders; a failure shows later, naming the file it could not write.
+  std::error_code ec;
+  fs::create_directories(dirs.Config, ec);
+  fs::create_directories(dirs.Data, ec);
+  return dirs;
+}
+
+void SetUserDirs(const TUserDirs& dirs) { g_userDirs = dirs; }
+
+void SetUserDir(const std::string& dir) { g_userDirs = {dir, dir}; }
+
+const TUserDirs& UserDirs() { return g_userDirs; }
+
+std::string UserFile(const std::string& name) { return InFolder(g_userDirs.Data, name); }
+
+std::string ConfigFile(const std::string& name) { return InFolder(g_userDirs.Config, name); }
 
 }  // namespace vz

@@ -137,19 +137,22 @@ void WriteJpeg(const std::string& path, const TCanvas& picture, int quality) {
   if (std::ferror(file.get())) throw std::runtime_error("cannot write " + path);
 }
 
-void WritePng(const std::string& path, const TCanvas& picture) {
+void WritePng(const std::string& path, const TCanvas& picture, bool withAlpha) {
   MakeParentFolders(path);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, picture.Width(), picture.Height(), 24,
-                                                        SDL_PIXELFORMAT_RGB24);
+  const int bytes = withAlpha ? 4 : 3;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, picture.Width(), picture.Height(), bytes * 8,
+                                     withAlpha ? SDL_PIXELFORMAT_RGBA32 : SDL_PIXELFORMAT_RGB24);
   if (!surface) throw std::runtime_error(std::string("cannot make a surface: ") + SDL_GetError());
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   for (int y = 0; y < picture.Height(); ++y)
     for (int x = 0; x < picture.Width(); ++x) {
       const TColour& p = picture.At(x, y);
-      std::uint8_t* q = pixels + y * surface->pitch + x * 3;
+      std::uint8_t* q = pixels + y * surface->pitch + x * bytes;
       q[0] = std::uint8_t(ToByte(p.r));
       q[1] = std::uint8_t(ToByte(p.g));
       q[2] = std::uint8_t(ToByte(p.b));
+      if (withAlpha) q[3] = std::uint8_t(ToByte(p.a));
     }
   const int result = IMG_SavePNG(surface, path.c_str());
   SDL_FreeSurface(surface);

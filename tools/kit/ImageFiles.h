@@ -18,7 +18,8 @@ void WriteBmp24(const std::string& path, const TCanvas& picture);
 void WriteTga32(const std::string& path, const TCanvas& picture);
 // A baseline JPEG; a faint fixed dither keeps dark gradients from banding.
 void WriteJpeg(const std::string& path, const TCanvas& picture, int quality);
-void WritePng(const std::string& path, const TCanvas& picture);
+// Opaque RGB unless withAlpha (icons, which sit on any desktop colour).
+void WritePng(const std::string& path, const TCanvas& picture, bool withAlpha = false);
 
 // Reads a BMP, TGA, JPEG or PNG (alpha is 1 where the file has none).
 TCanvas ReadPicture(const std::string& path);
