@@ -7,6 +7,7 @@
 #include "menu/MenuDraw.h"
 #include "menu/Settings.h"
 #include "platform/GlDevice.h"
+#include "platform/Viewport.h"
 #include "scene/BrickTextures.h"
 #include "scene/D3DFields.h"
 #include "scene/ModelLoader.h"
@@ -15,9 +16,15 @@ namespace vz {
 
 namespace {
 
-// The size the device draws at in a window: the window's pixels (more than its size on a
-// high-density screen).
+// The size the device draws at: the largest 4:3 part of the given pixels (in a window its pixels,
+// more than its size on a high-density screen). The camera's picture is 4:3, so a back buffer of
+// another shape would stretch it; Present fits the frame into whatever the window becomes.
 TResult CreateDevice(TWindow& window, int width, int height) {
+  const TViewport picture = FitViewport(kPictureAspectWidth, kPictureAspectHeight, width, height);
+  if (picture.Width > 0) {
+    width = picture.Width;
+    height = picture.Height;
+  }
   std::string error;
   D3D.FD3DDevice = TGlDevice::Create(window.Gl(), width, height, &error);
   return D3D.FD3DDevice ? kResultOk : kResultFail;

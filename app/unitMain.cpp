@@ -85,8 +85,6 @@ int TfrmD3D::Run() {
     return 1;
   }
   SetKeyboardSource(&keyboard_);
-  // A time demo runs as fast as the machine can: no waiting for the screen.
-  if (!options_.Headless) window_->Gl().SetSwapInterval(options_.TimeDemo ? 0 : 1);
 
   while (!closing_) {
     TWindowEvent event;
@@ -157,6 +155,11 @@ void TfrmD3D::Handle(const TWindowEvent& event) {
     case TWindowEvent::Char:
       // Typed characters go to the name entry while one runs.
       if (MenuState.NameEntryActive != 0) FormKeyPress(event.Character);
+      break;
+    case TWindowEvent::ToggleFullScreen:
+      // Only the window changes: the device keeps its back buffer and Present fits it in.
+      window_->SetFullScreen(!window_->FullScreen());
+      window_->ShowCursor(!window_->FullScreen());
       break;
     default:
       break;
@@ -256,6 +259,9 @@ void TfrmD3D::InitAll() {
   try {
     StartDebugLog();
     ReadOptions();
+    // Vertical sync unless the player turned it off; a time demo runs as fast as the machine can.
+    if (!options_.Headless)
+      window_->Gl().SetSwapInterval(options_.TimeDemo || !DisplayOptions.VSync ? 0 : 1);
     ConvertPictures();
     DebugLog("Convert pictures - done");
     // A script runs on a virtual clock with a fixed seed; a recorded run on a virtual clock that

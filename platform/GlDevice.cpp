@@ -7,6 +7,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/Viewport.h"
+
 namespace vz {
 
 namespace {
@@ -512,12 +514,17 @@ TResult TGlDevice::Present() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.drawFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.shownFramebuffer);
   glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  // The window may have any shape (resized, full screen, a high-density screen's pixels): the
+  // frame keeps its proportions, with black bars where the window has room to spare.
   int windowWidth = 0, windowHeight = 0;
   context_.DrawableSize(&windowWidth, &windowHeight);
+  const TViewport fit = FitViewport(width_, height_, windowWidth, windowHeight);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.shownFramebuffer);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, windowWidth, windowHeight, GL_COLOR_BUFFER_BIT,
-                    GL_LINEAR);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBlitFramebuffer(0, 0, width_, height_, fit.X, fit.Y, fit.X + fit.Width, fit.Y + fit.Height,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
   context_.SwapBuffers();
   glBindFramebuffer(GL_FRAMEBUFFER, gl.drawFramebuffer);
   presented_ = true;

@@ -4,9 +4,10 @@
 // states of TRenderDevice.
 //
 // The device draws into a back buffer of its own (a framebuffer object of the size it was made
-// with); Present copies the frame to the window, scaled to the window's size, and keeps it for
-// ReadPresentedFrame. Resources made by this device must be used only with it; resources that
-// outlive the device stay valid as memory but no longer reach OpenGL.
+// with); Present copies the frame to the window, scaled to fit it with its proportions kept
+// (black bars fill the rest), and keeps it for ReadPresentedFrame. Resources made by this device
+// must be used only with it; resources that outlive the device stay valid as memory but no longer
+// reach OpenGL.
 #pragma once
 
 #include <memory>

@@ -168,6 +168,28 @@ std::uint8_t ControlCharacter(SDL_Keycode sym) {
 
 SDL_Window* Sdl(void* w) { return static_cast<SDL_Window*>(w); }
 
+static_assert(static_cast<int>(TPadButton::South) == SDL_CONTROLLER_BUTTON_A);
+static_assert(static_cast<int>(TPadButton::Start) == SDL_CONTROLLER_BUTTON_START);
+static_assert(static_cast<int>(TPadButton::DpadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+
+TWindowEvent CharacterEvent(std::uint8_t character) {
+  TWindowEvent event;
+  event.Kind = TWindowEvent::Char;
+  event.Character = character;
+  return event;
+}
+
+TPadAxis PadAxis(Uint8 axis) {
+  switch (axis) {
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return TPadAxis::LeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return TPadAxis::LeftY;
+    default:
+      return TPadAxis::Other;
+  }
+}
+
 // Typed text arrives as UTF-8; the game's names are single bytes, so characters up to U+00FF
 // become that byte and the rest are dropped.
 std::string Latin1(const char* utf8) {
@@ -199,6 +221,8 @@ std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::str
     *error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
   }
+  // Pads are welcome but not needed: without the subsystem the game plays by keyboard.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SetGlWindowAttributes();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.Headless) {
@@ -227,17 +251,66 @@ std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::str
 }
 
 TWindow::~TWindow() {
+  for (const auto& [id, pad] : controllers_)
+    SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
   gl_.reset();
   if (window_ != nullptr) SDL_DestroyWindow(Sdl(window_));
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+void TWindow::QueuePadKeys(const std::vector<TPadKeyEvent>& keys) {
+  for (const TPadKeyEvent& k : keys) {
+    if (k.ScanCode != 0) {
+      TWindowEvent event;
+      event.Kind = k.Down ? TWindowEvent::KeyDown : TWindowEvent::KeyUp;
+      event.ScanCode = k.ScanCode;
+      pending_.push_back(event);
+    } else {
+      pending_.push_back(CharacterEvent(k.Character));
+    }
+  }
+}
+
 bool TWindow::PollEvent(TWindowEvent* event, int waitMs) {
   SDL_Event e;
-  while (waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) != 0 : SDL_PollEvent(&e) != 0) {
+  std::vector<TPadKeyEvent> padKeys;
+  while (true) {
+    if (!pending_.empty()) {
+      *event = pending_.front();
+      pending_.pop_front();
+      return true;
+    }
+    if (waitMs > 0 ? SDL_WaitEventTimeout(&e, waitMs) == 0 : SDL_PollEvent(&e) == 0) return false;
     waitMs = 0;
     *event = TWindowEvent{};
+    padKeys.clear();
     switch (e.type) {
+      case SDL_CONTROLLERDEVICEADDED:
+        // Any pad SDL knows a mapping for; `which` is its device index here.
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))] = pad;
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        // `which` is the instance id; what the pad held is let go.
+        if (const auto it = controllers_.find(e.cdevice.which); it != controllers_.end()) {
+          SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+          controllers_.erase(it);
+        }
+        pads_.Removed(e.cdevice.which, &padKeys);
+        QueuePadKeys(padKeys);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        pads_.Button(e.cbutton.which, static_cast<TPadButton>(e.cbutton.button),
+                     e.type == SDL_CONTROLLERBUTTONDOWN, &padKeys);
+        QueuePadKeys(padKeys);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        pads_.Axis(e.caxis.which, PadAxis(e.caxis.axis), e.caxis.value, &padKeys);
+        QueuePadKeys(padKeys);
+        break;
       case SDL_QUIT:
         event->Kind = TWindowEvent::Quit;
         return true;
@@ -267,13 +340,17 @@ bool TWindow::PollEvent(TWindowEvent* event, int waitMs) {
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
+        if (e.type == SDL_KEYDOWN && (e.key.keysym.mod & KMOD_ALT) != 0 &&
+            (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)) {
+          // Alt+Enter belongs to the window, not to the game: no Enter, no typed 13.
+          if (e.key.repeat != 0) break;
+          event->Kind = TWindowEvent::ToggleFullScreen;
+          return true;
+        }
         const int code = ScanCodeOf(e.key.keysym);
         if (e.type == SDL_KEYDOWN && ControlCharacter(e.key.keysym.sym) != 0) {
-          // The control key's character comes after its key event.
-          SDL_Event ch{};
-          ch.type = SDL_USEREVENT;
-          ch.user.code = ControlCharacter(e.key.keysym.sym);
-          SDL_PeepEvents(&ch, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+          // The control key's character comes right after its key event.
+          pending_.push_back(CharacterEvent(ControlCharacter(e.key.keysym.sym)));
         }
         if (code == 0) break;
         event->Kind = e.type == SDL_KEYDOWN ? TWindowEvent::KeyDown : TWindowEvent::KeyUp;
@@ -281,20 +358,12 @@ bool TWindow::PollEvent(TWindowEvent* event, int waitMs) {
         event->Repeat = e.key.repeat != 0;
         return true;
       }
-      case SDL_USEREVENT:
-        event->Kind = TWindowEvent::Char;
-        event->Character = static_cast<std::uint8_t>(e.user.code);
-        return true;
       case SDL_TEXTINPUT: {
         const std::string text = Latin1(e.text.text);
         if (text.empty()) break;
         // Several characters in one event: hand them over one by one.
-        for (std::size_t i = 1; i < text.size(); ++i) {
-          SDL_Event ch{};
-          ch.type = SDL_USEREVENT;
-          ch.user.code = static_cast<unsigned char>(text[i]);
-          SDL_PeepEvents(&ch, 1, SDL_ADDEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
-        }
+        for (std::size_t i = 1; i < text.size(); ++i)
+          pending_.push_back(CharacterEvent(static_cast<std::uint8_t>(text[i])));
         event->Kind = TWindowEvent::Char;
         event->Character = static_cast<std::uint8_t>(text[0]);
         return true;
@@ -323,6 +392,18 @@ void TWindow::Minimize() {
 
 void TWindow::Maximize() {
   if (!headless_) SDL_RestoreWindow(Sdl(window_));
+}
+
+void TWindow::SetFullScreen(bool fullScreen) {
+  if (headless_ || fullScreen == fullScreen_) return;
+  SDL_Window* w = Sdl(window_);
+  if (SDL_SetWindowFullscreen(w, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  fullScreen_ = fullScreen;
+  if (!fullScreen) {
+    // A game started full screen had a borderless window: give it the frame a window has.
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowResizable(w, SDL_TRUE);
+  }
 }
 
 void TWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -1,12 +1,16 @@
 // The game's one window on SDL2: creation (windowed or borderless full screen, or hidden on the
-// offscreen driver for headless runs), its events translated into the game's own terms, message
-// boxes and the mouse pointer. Nothing outside platform/ sees SDL.
+// offscreen driver for headless runs), its events translated into the game's own terms (game
+// controllers arrive as the keys they stand for, see Gamepad.h), switching between window and
+// full screen, message boxes and the mouse pointer. Nothing outside platform/ sees SDL.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "platform/Gamepad.h"
 #include "platform/GlContext.h"
 #include "platform/RenderDevice.h"
 
@@ -32,7 +36,8 @@ struct TWindowEvent {
     Restored,
     KeyDown,  // ScanCode (DirectInput numbering) went down; Repeat for auto-repeats
     KeyUp,
-    Char,  // a typed character (single byte), control keys included: 13, 8, 27, 9
+    Char,              // a typed character (single byte), control keys included: 13, 8, 27, 9
+    ToggleFullScreen,  // Alt+Enter: the player wants full screen, or the window back
   };
   TKind Kind = None;
   int ScanCode = 0;
@@ -61,17 +66,25 @@ class TWindow {
 
   void Minimize();
   void Maximize();
+  // Covers the screen (the desktop's own mode) or returns to the window. The device keeps its
+  // back buffer; Present fits it to the new size. Nothing happens headless.
+  void SetFullScreen(bool fullScreen);
   void ShowCursor(bool show);
   // A modal message box (stderr as well; only stderr when headless).
   void ShowMessage(const std::string& caption, const std::string& text);
 
  private:
   TWindow() = default;
+  // A pad's event, as key events queued in pending_.
+  void QueuePadKeys(const std::vector<TPadKeyEvent>& keys);
 
   void* window_ = nullptr;  // SDL_Window
   std::unique_ptr<TGlContext> gl_;
   bool headless_ = false;
   bool fullScreen_ = false;
+  std::deque<TWindowEvent> pending_;  // events already translated, handed out first
+  TPadKeyboard pads_;                 // every pad's held keys
+  std::map<int, void*> controllers_;  // open pads by instance id (SDL_GameController)
 };
 
 // Shows a message box without a window (before one exists); stderr as well.
