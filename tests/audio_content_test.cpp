@@ -1,0 +1,356 @@
+// The generated audio, read back from the build's data tree: every sound effect through the
+// game's own wave reader (format, length, headroom, clean ends, levelling), every music theme
+// through a small Standard MIDI File reader (structure, drums, stuck notes, length by the tempo
+// map, tunes that agree with their chords, variety across the rotation), and the three audio
+// generators run twice to show they are deterministic.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "audio/WaveFile.h"
+
+namespace vz {
+namespace {
+
+const std::string kGameDir = VZ_GAME_DIR;
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// ---- Sound effects ----
+
+enum class TGroup { Voice, Effect };
+
+struct TEffectCase {
+  const char* Name;
+  TGroup Group;
+  double MinSeconds, MaxSeconds;
+};
+
+// Every effect the game loads, with the length it must have to do its job: the warning repeats
+// once a second, the landing thud and menu ticks are short, the praises are spoken words.
+const TEffectCase kEffects[] = {
+    {"youaregood", TGroup::Voice, 0.6, 3.5},   {"spectacular", TGroup::Voice, 0.6, 3.5},
+    {"smashing", TGroup::Voice, 0.6, 3.5},     {"perfect", TGroup::Voice, 0.6, 3.5},
+    {"great", TGroup::Voice, 0.6, 3.5},        {"fantastic", TGroup::Voice, 0.6, 3.5},
+    {"excellent", TGroup::Voice, 0.6, 3.5},    {"warning", TGroup::Effect, 0.2, 0.9},
+    {"lineadd", TGroup::Effect, 0.5, 2.5},     {"leveldone", TGroup::Voice, 0.6, 3.5},
+    {"welldone", TGroup::Voice, 0.6, 3.5},     {"goodjob", TGroup::Voice, 0.6, 3.5},
+    {"menuchange", TGroup::Effect, 0.05, 0.5}, {"menuenter", TGroup::Effect, 0.2, 1.5},
+    {"menumove", TGroup::Effect, 0.05, 0.4},   {"gameover", TGroup::Effect, 1.5, 5.0},
+    {"figurefall", TGroup::Effect, 0.1, 0.6},  {"newgame", TGroup::Effect, 0.8, 3.0},
+    {"linedel", TGroup::Effect, 0.5, 2.5},     {"linedellow", TGroup::Effect, 0.5, 2.5},
+};
+
+// The samples of a 16-bit wave as -1..1, channel by channel.
+struct TSamples {
+  int Channels = 0, Rate = 0;
+  std::vector<std::vector<float>> Channel;
+  std::size_t Frames() const { return Channel.empty() ? 0 : Channel[0].size(); }
+};
+
+TSamples ReadEffect(const std::string& name) {
+  TWaveData wave;
+  const std::string path = kGameDir + "/sounds/" + name + ".wav";
+  TSamples s;
+  if (!ParseWave(FileBytes(path), wave)) {
+    ADD_FAILURE() << "the game cannot read " << path;
+    return s;
+  }
+  EXPECT_TRUE(wave.Channels == 1 || wave.Channels == 2) << name;
+  EXPECT_TRUE(wave.SamplesPerSec == 22050 || wave.SamplesPerSec == 44100) << name;
+  EXPECT_EQ(wave.BitsPerSample, 16) << name;
+  EXPECT_EQ(wave.BlockAlign, wave.Channels * 2) << name;
+  EXPECT_EQ(wave.AvgBytesPerSec, wave.SamplesPerSec * wave.BlockAlign) << name;
+  if (wave.Channels < 1 || wave.BlockAlign == 0) return s;
+  EXPECT_EQ(wave.Samples.size() % wave.BlockAlign, 0u) << name;
+  s.Channels = wave.Channels;
+  s.Rate = int(wave.SamplesPerSec);
+  s.Channel.resize(std::size_t(s.Channels));
+  for (std::size_t at = 0; at + 2 <= wave.Samples.size(); at += 2) {
+    const auto v = std::int16_t(wave.Samples[at] | wave.Samples[at + 1] << 8);
+    s.Channel[(at / 2) % std::size_t(s.Channels)].push_back(float(v) / 32768.0f);
+  }
+  return s;
+}
+
+// The largest magnitude among samples.
+float Loudest(std::vector<float>::const_iterator first, std::vector<float>::const_iterator last) {
+  float peak = 0;
+  for (; first != last; ++first) peak = std::max(peak, std::fabs(*first));
+  return peak;
+}
+
+double Db(double amplitude) { return 20.0 * std::log10(std::max(amplitude, 1e-9)); }
+
+double RmsDb(const TSamples& s) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (const auto& c : s.Channel)
+    for (float v : c) sum += double(v) * v, ++n;
+  return Db(std::sqrt(sum / double(std::max<std::size_t>(n, 1))));
+}
+
+TEST(AudioContent, EffectsAreCleanWavesTheGameReads) {
+  for (const TEffectCase& e : kEffects) {
+    SCOPED_TRACE(e.Name);
+    const TSamples s = ReadEffect(e.Name);
+    if (s.Frames() == 0) continue;
+    const double seconds = double(s.Frames()) / s.Rate;
+    EXPECT_GE(seconds, e.MinSeconds);
+    EXPECT_LE(seconds, e.MaxSeconds);
+    for (const auto& c : s.Channel) {
+      const float peak = Loudest(c.begin(), c.end());
+      EXPECT_LE(Db(peak), -1.0) << "peak too near full scale";
+      EXPECT_GE(Db(peak), -30.0) << "a channel without sound";
+      // No click: the sound starts at rest and swells in over its first fraction of a
+      // millisecond, and it has faded out by its last millisecond.
+      EXPECT_LE(std::fabs(c.front()), 0.003f);
+      EXPECT_LE(std::fabs(c.back()), 0.003f);
+      const auto start = std::ptrdiff_t(s.Rate) * 3 / 10000, end = std::ptrdiff_t(s.Rate) / 1000;
+      EXPECT_LE(Loudest(c.begin(), c.begin() + start), 0.1f);
+      EXPECT_LE(Loudest(c.end() - end, c.end()), 0.01f);
+    }
+  }
+}
+
+TEST(AudioContent, EachGroupIsLevelledAndEveryEffectIsItsOwn) {
+  std::map<TGroup, std::vector<double>> levels;
+  std::set<std::string> contents;
+  for (const TEffectCase& e : kEffects) {
+    const TSamples s = ReadEffect(e.Name);
+    const double rms = RmsDb(s);
+    EXPECT_GE(rms, -26.0) << e.Name << " is too quiet";
+    EXPECT_LE(rms, -10.0) << e.Name << " is too loud";
+    levels[e.Group].push_back(rms);
+    contents.insert(FileBytes(kGameDir + "/sounds/" + e.Name + ".wav"));
+  }
+  for (const auto& [group, rms] : levels) {
+    const auto [low, high] = std::minmax_element(rms.begin(), rms.end());
+    EXPECT_LE(*high - *low, 3.0) << (group == TGroup::Voice ? "voices" : "effects");
+  }
+  EXPECT_EQ(contents.size(), std::size(kEffects)) << "two effects have the same file";
+}
+
+// ---- Music ----
+
+struct TMidiNote {
+  std::uint32_t Tick = 0, End = 0;
+  int Channel = 0, Key = 0;
+};
+
+struct TMidiFile {
+  int Format = -1, Division = 0;
+  std::size_t Tracks = 0;
+  std::vector<TMidiNote> Notes;
+  std::map<std::uint32_t, double> Tempi;  // tick -> microseconds per quarter note
+  std::map<int, int> Programs;            // channel -> first program
+  std::set<int> KeySignatures;            // sharps * 2 + minor
+  int BeatsPerBar = 0;
+  std::uint32_t EndTick = 0;
+  std::vector<std::string> Faults;
+
+  double SecondsTo(std::uint32_t tick) const {
+    double seconds = 0, micros = 500000;
+    std::uint32_t at = 0;
+    for (const auto& [t, m] : Tempi) {
+      if (t >= tick) break;
+      seconds += double(t - at) / Division * micros / 1e6;
+      at = t, micros = m;
+    }
+    return seconds + double(tick - at) / Division * micros / 1e6;
+  }
+};
+
+std::uint32_t Be(const std::string& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = v << 8 | std::uint8_t(b[at + std::size_t(i)]);
+  return v;
+}
+
+// Reads a Standard MIDI File and notes every structural fault it finds.
+TMidiFile ReadMidi(const std::string& path) {
+  const std::string b = FileBytes(path);
+  TMidiFile f;
+  if (b.size() < 14 || b.compare(0, 4, "MThd") != 0 || Be(b, 4, 4) != 6) {
+    f.Faults.push_back("no MThd header");
+    return f;
+  }
+  f.Format = int(Be(b, 8, 2));
+  const std::size_t declared = Be(b, 10, 2);
+  f.Division = int(Be(b, 12, 2));
+  if (f.Division <= 0 || f.Division >= 0x8000) f.Faults.push_back("not a ticks-per-quarter file");
+  std::size_t at = 14;
+  while (at + 8 <= b.size()) {
+    if (b.compare(at, 4, "MTrk") != 0) {
+      f.Faults.push_back("chunk other than MTrk");
+      break;
+    }
+    const std::size_t end = at + 8 + Be(b, at + 4, 4);
+    if (end > b.size()) {
+      f.Faults.push_back("track runs past the file");
+      break;
+    }
+    ++f.Tracks;
+    std::size_t p = at + 8;
+    std::uint32_t tick = 0;
+    int status = 0;
+    bool ended = false;
+    std::map<std::pair<int, int>, std::uint32_t> sounding;
+    auto varLength = [&]() {
+      std::uint32_t v = 0;
+      for (int i = 0; i < 4 && p < end; ++i) {
+        const auto c = std::uint8_t(b[p++]);
+        v = v << 7 | (c & 0x7F);
+        if (!(c & 0x80)) break;
+      }
+      return v;
+    };
+    while (p < end && !ended) {
+      tick += varLength();
+      if (p >= end) break;
+      if (std::uint8_t(b[p]) & 0x80) status = std::uint8_t(b[p++]);
+      if (status == 0xFF) {
+        const int type = std::uint8_t(b[p++]);
+        const std::uint32_t length = varLength();
+        if (type == 0x51) f.Tempi[tick] = Be(b, p, 3);
+        if (type == 0x58) f.BeatsPerBar = std::uint8_t(b[p]);
+        if (type == 0x59) f.KeySignatures.insert(std::int8_t(b[p]) * 2 + std::uint8_t(b[p + 1]));
+        if (type == 0x2F) ended = true;
+        p += length;
+      } else if (status == 0xF0 || status == 0xF7) {
+        p += varLength();
+      } else {
+        const int kind = status & 0xF0, channel = status & 0x0F;
+        const int d1 = std::uint8_t(b[p++]);
+        const int d2 = kind == 0xC0 || kind == 0xD0 ? 0 : std::uint8_t(b[p++]);
+        if (kind == 0xC0 && !f.Programs.count(channel)) f.Programs[channel] = d1;
+        if (kind == 0x90 && d2 > 0) {
+          if (sounding.count({channel, d1})) f.Faults.push_back("a note struck while sounding");
+          sounding[{channel, d1}] = tick;
+        } else if (kind == 0x80 || kind == 0x90) {
+          const auto on = sounding.find({channel, d1});
+          if (on == sounding.end()) {
+            f.Faults.push_back("a note-off without its note");
+          } else {
+            f.Notes.push_back({on->second, tick, channel, d1});
+            sounding.erase(on);
+          }
+        }
+      }
+    }
+    if (!ended || p != end) f.Faults.push_back("a track without its end-of-track event last");
+    if (!sounding.empty()) f.Faults.push_back("notes still sounding at the end of a track");
+    f.EndTick = std::max(f.EndTick, tick);
+    at = end;
+  }
+  if (f.Tracks != declared) f.Faults.push_back("the header's track count is wrong");
+  return f;
+}
+
+std::string ThemePath(int n) { return kGameDir + "/music/theme" + std::to_string(n) + ".mid"; }
+
+TEST(AudioContent, ThemesAreCompleteGeneralMidiPieces) {
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE(ThemePath(n));
+    const TMidiFile f = ReadMidi(ThemePath(n));
+    EXPECT_TRUE(f.Faults.empty()) << f.Faults.front();
+    EXPECT_EQ(f.Format, 1);
+    EXPECT_GE(f.Tracks, 5u);
+    const double seconds = f.SecondsTo(f.EndTick);
+    EXPECT_GE(seconds, 90.0);
+    EXPECT_LE(seconds, 180.0);
+    EXPECT_EQ(f.KeySignatures.size(), 1u);
+    std::map<int, int> notesPerChannel;
+    for (const TMidiNote& note : f.Notes) ++notesPerChannel[note.Channel];
+    EXPECT_GE(notesPerChannel[9], 100) << "drums on channel 10";
+    for (const auto& [channel, count] : notesPerChannel)
+      EXPECT_TRUE(channel == 9 || f.Programs.count(channel)) << "channel " << channel + 1;
+    EXPECT_GE(notesPerChannel.size(), 5u);
+    // Sound to the end: the last notes stop in the final bar, not long before it.
+    std::uint32_t lastNote = 0;
+    for (const TMidiNote& note : f.Notes) lastNote = std::max(lastNote, note.End);
+    EXPECT_LE(f.EndTick - lastNote, std::uint32_t(f.Division) * 4);
+  }
+}
+
+// The tune (channel 1) starts its notes on the first beat of a bar on a note of the harmony
+// sounding there (pad and bass, channels 3 and 5), almost always.
+TEST(AudioContent, ThemeTunesAgreeWithTheirChords) {
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE(ThemePath(n));
+    const TMidiFile f = ReadMidi(ThemePath(n));
+    ASSERT_GT(f.BeatsPerBar, 0);
+    const std::uint32_t bar = std::uint32_t(f.Division * f.BeatsPerBar);
+    int downbeats = 0, agreeing = 0;
+    for (const TMidiNote& tune : f.Notes) {
+      if (tune.Channel != 0 || tune.Tick % bar != 0) continue;
+      std::set<int> harmony;
+      for (const TMidiNote& h : f.Notes)
+        if ((h.Channel == 2 || h.Channel == 4) && h.Tick <= tune.Tick && h.End > tune.Tick)
+          harmony.insert(h.Key % 12);
+      ++downbeats;
+      if (harmony.count(tune.Key % 12)) ++agreeing;
+    }
+    EXPECT_GE(downbeats, 20);
+    EXPECT_GE(agreeing, downbeats * 95 / 100) << agreeing << " of " << downbeats;
+  }
+}
+
+// The rotation changes key, tempo and colour from theme to theme.
+TEST(AudioContent, ThemesDifferInKeyTempoAndInstruments) {
+  std::set<int> keys, leads;
+  std::set<std::uint32_t> tempi;
+  for (int n = 1; n <= 12; ++n) {
+    const TMidiFile f = ReadMidi(ThemePath(n));
+    keys.insert(f.KeySignatures.begin(), f.KeySignatures.end());
+    if (!f.Tempi.empty()) tempi.insert(std::uint32_t(f.Tempi.begin()->second));
+    if (f.Programs.count(0)) leads.insert(f.Programs.at(0));
+  }
+  EXPECT_GE(keys.size(), 10u);
+  EXPECT_GE(leads.size(), 10u);
+  ASSERT_GE(tempi.size(), 10u);
+  const double slowest = 60e6 / *tempi.rbegin(), fastest = 60e6 / *tempi.begin();
+  EXPECT_LE(slowest, 90.0);
+  EXPECT_GE(fastest, 140.0);
+}
+
+// ---- Determinism ----
+
+// Runs the audio generators twice into fresh folders: both runs give the same files.
+TEST(AudioContent, GeneratorsAreDeterministic) {
+  const std::filesystem::path root =
+      std::filesystem::path(testing::TempDir()) / ("vz-audio-" + std::to_string(::getpid()));
+  std::array<std::map<std::string, std::string>, 2> runs;
+  for (std::size_t run = 0; run < 2; ++run) {
+    const std::filesystem::path dir = root / std::to_string(run);
+    std::filesystem::remove_all(dir);
+    for (const char* generator : {VZ_GEN_SOUNDS, VZ_GEN_SOUNDS_VOICES, VZ_GEN_MUSIC}) {
+      const std::string command = std::string(generator) + " " + dir.string();
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+      if (entry.is_regular_file())
+        runs[run][std::filesystem::relative(entry.path(), dir).string()] =
+            FileBytes(entry.path().string());
+  }
+  std::filesystem::remove_all(root);
+  EXPECT_EQ(runs[0].size(), 32u);
+  EXPECT_TRUE(runs[0] == runs[1]);
+}
+
+}  // namespace
+}  // namespace vz
