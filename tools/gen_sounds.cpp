@@ -104,6 +104,15 @@ TSound LineAdd() {
     });
     Place(out, grind, 0, 0.6 * side, 1.3);
   }
+  // The scrape of stone on stone carries the rise on small speakers too.
+  TSignal scrape = Noise(length, 44);
+  Sweep(
+      scrape, TFilter::BandPass, [=](double t) { return 400.0 * std::pow(6.0, t / length); }, 3.0);
+  Shape(scrape, [=](double t) {
+    return Ramp(t, 0, 0.4) * (0.6 + 0.4 * std::sin(2 * 3.14159265 * 17.0 * t)) *
+           (1.0 - Ramp(t, length - 0.08, length));
+  });
+  Place(out, scrape, 0, 0, 0.9);
   Place(out, Thump(150, 48, 0.03, 0.12, 0.45), length - 0.06, 0, 1.1);
   TSignal knock = Noise(0.08, 47);
   Filter(knock, TFilter::BandPass, 900, 1.2);

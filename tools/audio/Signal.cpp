@@ -244,9 +244,13 @@ void Place(TSound& into, const TSignal& s, double atSeconds, double pan, double 
   const double angle = (std::clamp(pan, -1.0, 1.0) + 1.0) * kPi / 4.0;
   const double gl = gain * std::cos(angle) * std::sqrt(2.0);
   const double gr = gain * std::sin(angle) * std::sqrt(2.0);
+  // A part cut off while it still sounds would click: its last 3 ms fade out.
+  const std::size_t fade = std::min(s.size(), FramesOf(0.003));
   for (std::size_t i = 0; i < s.size(); ++i) {
-    into.L[at + i] += float(gl * s[i]);
-    into.R[at + i] += float(gr * s[i]);
+    const std::size_t left = s.size() - i;
+    const double g = left < fade ? double(left) / double(fade) : 1.0;
+    into.L[at + i] += float(g * gl * s[i]);
+    into.R[at + i] += float(g * gr * s[i]);
   }
 }
 

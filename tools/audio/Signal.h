@@ -85,7 +85,7 @@ void Sweep(TSignal& s, TFilter type, const std::function<double(double)>& hz, do
 // ---- Stereo ----
 
 // Places a mono signal in the stereo field (-1 left .. 1 right, equal power) into a sound,
-// starting at `atSeconds`; the sound grows as needed.
+// starting at `atSeconds`, its last 3 ms faded out; the sound grows as needed.
 void Place(TSound& into, const TSignal& s, double atSeconds, double pan = 0.0, double gain = 1.0);
 // A room reverb (parallel damped combs into all-passes, decorrelated left and right): `size`
 // 0..1 sets the decay, `damping` 0..1 the darkening of the tail, `wet` the level of the tail
