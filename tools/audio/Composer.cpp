@@ -778,6 +778,8 @@ class TComposer {
       else if (i % 4 == 3 && intensity >= 2)
         fillFrom = BarSteps_ - 2;
       for (const TDrumLine& line : Groove(level)) {
+        if (std::string(line.Hits).size() != std::size_t(BarSteps_))
+          throw std::runtime_error("a drum pattern of another metre");
         if (level == 0 && line.Key != 42 && line.Key != 51 && line.Key != 70) continue;
         for (int pos = 0; pos < std::min(BarSteps_, fillFrom); ++pos) {
           const char h = line.Hits[pos];
