@@ -424,7 +424,9 @@ void TfrmD3D::RenderFrame() {
   TRenderDevice& device = *D3D.FD3DDevice;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
-  if (GameState.MenuMode != 0) {
+  if (options_.BackgroundOnly) {
+    GameState.MenuMode != 0 ? DrawBackground() : DrawGameBackground(GameState.GameType);
+  } else if (GameState.MenuMode != 0) {
     DrawMenu();
   } else {
     DrawGameScene();
