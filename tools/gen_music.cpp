@@ -80,11 +80,11 @@ enum TProgram {
   kSynthBrass = 62,
   kAltoSax = 65,
   kTenorSax = 66,
-  kEnglishHorn = 69,
+  kOboe = 68,
   kClarinet = 71,
-  kOcarina = 79,
   kFlute = 73,
   kPanFlute = 75,
+  kOcarina = 79,
   kSquareLead = 80,
   kSawLead = 81,
   kWarmPad = 89,
@@ -388,13 +388,13 @@ std::vector<TThemeDesign> Themes() {
           kSongForm,
           1010};
 
-  // 11. Pastoral: G major in three, English horn and viola, harp, pizzicato bass.
+  // 11. Pastoral: G major in three, oboe and viola, harp, pizzicato bass.
   t[10] = {"Meadow Song",
            132,
            3,
            67,
            TMode::Major,
-           Lead(kEnglishHorn, 127),
+           Lead(kOboe, 112),
            Counter(kViola, 97),
            Pad(kStrings2, 56),
            Comp(kHarp, 93),
@@ -410,7 +410,7 @@ std::vector<TThemeDesign> Themes() {
            "vi | iii | IV | I | ii | V | I | V",
            "IV | V | V7 | I",
            {"4 2 2 4", "2 2 2 2 4", "12", "4 8", {1, 1, -2}, {-1, -1, 1, 1, -2}, 4, -1},
-           {"6 2 4", "4 4 4", "12", "12", {1, 1}, {-1, -1, -1}, 7, -2},
+           {"6 2 4", "4 4 4", "12", "12", {1, 1}, {-1, -1, -1}, 4, -1},
            kLongForm,
            1111};
 
