@@ -197,12 +197,12 @@ TSound FigureFall() {
   TSound out;
   Place(out, Thump(130, 58, 0.025, 0.07, 0.3), 0);
   TSignal contact = Noise(0.06, 16);
-  Filter(contact, TFilter::LowPass, 650, 0.7);
+  Filter(contact, TFilter::LowPass, 900, 0.7);
   Shape(contact, [](double t) { return Attack(t, 0.001) * Decay(t, 0.012); });
   Place(out, contact, 0, 0, 0.5);
   TSignal wood = Partials(0.08, 240, {{1.0, 1.0, 0.025}, {2.31, 0.5, 0.015}, {3.87, 0.25, 0.01}});
   Shape(wood, [](double t) { return Attack(t, 0.001); });
-  Place(out, wood, 0, 0, 0.14);
+  Place(out, wood, 0, 0, 0.22);  // what small speakers, which lose the thud, still carry
   Reverb(out, 0.15, 0.7, 0.05, 0.08);
   return out;
 }
