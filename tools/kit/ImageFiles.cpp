@@ -78,7 +78,7 @@ void WriteTga32(const std::string& path, const TCanvas& picture) {
   PutLe(out, 0, 1);  // no image id
   PutLe(out, 0, 1);  // no colour map
   PutLe(out, 2, 1);  // uncompressed true colour
-  PutLe(out, 0, 4);  // colour map specification (5 bytes)
+  PutLe(out, 0, 4);  // colour map description (5 bytes)
   PutLe(out, 0, 1);
   PutLe(out, 0, 2);  // x origin
   PutLe(out, 0, 2);  // y origin
