@@ -116,14 +116,19 @@ void UpdateFrameDelta() {
   if (g.FrameDelta > kMaxFrameDelta) g.FrameDelta = kMaxFrameDelta;
 }
 
-void PollGameKeys() {
-  if (!KeyboardReady || !ReadKeyboard()) return;
+void PollArrowAndEscKeys() {
   TGameState& g = GameState;
   PollHeldKey(KeyIsDown(DIK_UP), g.KeyUp, g.TurnTimer, 600);
   PollHeldKey(KeyIsDown(DIK_DOWN), g.KeyDown, g.DropTimer, 1000);
   PollHeldKey(KeyIsDown(DIK_LEFT), g.KeyLeft, g.SideTimer, g.SideRepeatInterval);
   PollHeldKey(KeyIsDown(DIK_RIGHT), g.KeyRight, g.SideTimer, g.SideRepeatInterval);
   PollHeldKey(KeyIsDown(DIK_ESCAPE), g.KeyEsc, g.EscTimer, 1000);
+}
+
+void PollGameKeys() {
+  if (!KeyboardReady || !ReadKeyboard()) return;
+  TGameState& g = GameState;
+  PollArrowAndEscKeys();
   PollHeldKey(KeyIsDown(DIK_SPACE), g.KeySpace, g.DropTimer, 1000);
   PollHeldKey(KeyIsDown(DIK_RETURN), g.KeyEnter, g.EnterTimer, 1000);
   PollHeldKey(KeyIsDown(DIK_LCONTROL) || KeyIsDown(DIK_RCONTROL), g.KeyCtrl, g.DropTimer, 1000);

@@ -25,6 +25,9 @@ void UpdateFrameDelta();
 // clears the flag; held, nothing changes.
 void PollHeldKey(bool down, flag& held, std::int32_t& timer, std::int32_t load);
 
+// The keys both polls share, in this order: Up, Down, Left, Right (hold timers) and Esc.
+void PollArrowAndEscKeys();
+
 // The hold-timer rule: a held key acts on the first frame after its press (the timer still
 // holds its start value) and, once held that long, on every frame (the timer below 1).
 inline bool KeyActs(flag held, std::int32_t timer, std::int32_t start) {

@@ -182,11 +182,7 @@ void EscKey() {
 void PollMenuKeys() {
   if (!KeyboardReady || !ReadKeyboard()) return;
   TGameState& g = GameState;
-  PollHeldKey(KeyIsDown(DIK_UP), g.KeyUp, g.TurnTimer, 600);
-  PollHeldKey(KeyIsDown(DIK_DOWN), g.KeyDown, g.DropTimer, 1000);
-  PollHeldKey(KeyIsDown(DIK_LEFT), g.KeyLeft, g.SideTimer, g.SideRepeatInterval);
-  PollHeldKey(KeyIsDown(DIK_RIGHT), g.KeyRight, g.SideTimer, g.SideRepeatInterval);
-  PollHeldKey(KeyIsDown(DIK_ESCAPE), g.KeyEsc, g.EscTimer, 1000);
+  PollArrowAndEscKeys();
   if (KeyIsDown(DIK_SPACE) || KeyIsDown(DIK_RETURN)) {
     if (g.KeyEnter == 0 && MenuState.KeySelect == 0) g.KeyEnter = MenuState.KeySelect = 1;
   } else {

@@ -1,22 +1,18 @@
 #include "platform/TextFile.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Errors.h"
+#include "platform/Files.h"
 
 namespace vz {
 
 namespace {
 
 std::string ReadWholeFile(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw InOutError(fileName + ": cannot open the file");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw InOutError(fileName + ": cannot read the file");
-  return buffer.str();
+  auto text = ReadFileIfExists(fileName);
+  if (!text) throw InOutError(fileName + ": cannot open the file");
+  return std::move(*text);
 }
 
 }  // namespace
@@ -27,9 +23,7 @@ TTextReader::TTextReader(std::string fileName)
 TTextReader::TTextReader(std::string fileName, std::string text)
     : fileName_(std::move(fileName)), text_(std::move(text)) {}
 
-bool TTextReader::Eoln() const {
-  return Eof() || text_[pos_] == '\n' || text_[pos_] == '\r';
-}
+bool TTextReader::Eoln() const { return Eof() || text_[pos_] == '\n' || text_[pos_] == '\r'; }
 
 void TTextReader::ConsumeLineEnd() {
   if (Eof()) return;

@@ -18,22 +18,29 @@ TMatrix TModel::ClassTurnMatrix = MatrixIdentity();
 TModel::TModel(std::uint8_t modelIndex, float x, float y, float z)
     : ModelIndex(modelIndex), World(MatrixTranslation(x, y, z)) {}
 
+namespace {
+
+// A textured model: the texture modulates the lit brick material; unbound afterwards.
+void DrawTextured(const TDescription& d, const TTextureRef& texture, const TMatrix& world) {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  device.SetTexture(0, texture);
+  device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
+  device.SetMaterial(BrickMaterial);
+  device.SetStreamSource(0, D3D.FD3DVBTex, sizeof(TTexVertex));
+  device.SetVertexShader(kFvfTextured);
+  device.SetTransform(TTransformState::World, world);
+  device.DrawPrimitive(PtTriangleList, static_cast<std::uint32_t>(d.FirstVertex),
+                       static_cast<std::uint32_t>(d.TriangleCount));
+  device.SetTexture(0, nullptr);
+}
+
+}  // namespace
+
 void TModel::Draw() {
   if (!D3D.FD3DDevice) return;
   TRenderDevice& device = *D3D.FD3DDevice;
   const TDescription& d = Models.ModelDescriptions[ModelIndex];
-  if (d.Textured) {
-    device.SetTexture(0, d.Texture);
-    device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
-    device.SetMaterial(BrickMaterial);
-    device.SetStreamSource(0, D3D.FD3DVBTex, sizeof(TTexVertex));
-    device.SetVertexShader(kFvfTextured);
-    device.SetTransform(TTransformState::World, World);
-    device.DrawPrimitive(PtTriangleList, static_cast<std::uint32_t>(d.FirstVertex),
-                         static_cast<std::uint32_t>(d.TriangleCount));
-    device.SetTexture(0, nullptr);
-    return;
-  }
+  if (d.Textured) return DrawTextured(d, d.Texture, World);
   device.SetStreamSource(0, D3D.FD3DVB, sizeof(TPlainVertex));
   device.SetVertexShader(kFvfPlain);
   device.SetTransform(TTransformState::World, World);
@@ -68,17 +75,7 @@ void TBrick::Draw() {
   // The quality setting takes effect at the next frame for every brick.
   ModelIndex = BrickQuality;
   if (!D3D.FD3DDevice) return;
-  TRenderDevice& device = *D3D.FD3DDevice;
-  const TDescription& d = Models.ModelDescriptions[ModelIndex];
-  device.SetTexture(0, BrickTextures[TextureNumber]);
-  device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
-  device.SetMaterial(BrickMaterial);
-  device.SetStreamSource(0, D3D.FD3DVBTex, sizeof(TTexVertex));
-  device.SetVertexShader(kFvfTextured);
-  device.SetTransform(TTransformState::World, World);
-  device.DrawPrimitive(PtTriangleList, static_cast<std::uint32_t>(d.FirstVertex),
-                       static_cast<std::uint32_t>(d.TriangleCount));
-  device.SetTexture(0, nullptr);
+  DrawTextured(Models.ModelDescriptions[ModelIndex], BrickTextures[TextureNumber], World);
 }
 
 TFigure::TFigure(std::int32_t kind, std::int32_t turn, std::int32_t col, std::int32_t row, float z,
