@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "audio/WaveFile.h"
+#include "tests/GeneratorRuns.h"
 
 namespace vz {
 namespace {
@@ -332,24 +333,10 @@ TEST(AudioContent, ThemesDifferInKeyTempoAndInstruments) {
 
 // Runs the audio generators twice into fresh folders: both runs give the same files.
 TEST(AudioContent, GeneratorsAreDeterministic) {
-  const std::filesystem::path root =
-      std::filesystem::path(testing::TempDir()) / ("vz-audio-" + std::to_string(::getpid()));
-  std::array<std::map<std::string, std::string>, 2> runs;
-  for (std::size_t run = 0; run < 2; ++run) {
-    const std::filesystem::path dir = root / std::to_string(run);
-    std::filesystem::remove_all(dir);
-    for (const char* generator : {VZ_GEN_SOUNDS, VZ_GEN_SOUNDS_VOICES, VZ_GEN_MUSIC}) {
-      const std::string command = std::string(generator) + " " + dir.string();
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      if (entry.is_regular_file())
-        runs[run][std::filesystem::relative(entry.path(), dir).string()] =
-            FileBytes(entry.path().string());
-  }
-  std::filesystem::remove_all(root);
-  EXPECT_EQ(runs[0].size(), 32u);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  const auto [first, second] =
+      test::RunGeneratorsTwice({VZ_GEN_SOUNDS, VZ_GEN_SOUNDS_VOICES, VZ_GEN_MUSIC}, "vz-audio");
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_TRUE(first == second);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/GeneratorRuns.h"
 #include "tools/kit/GlyphLayout.h"
 #include "tools/kit/ModelFile.h"
 
@@ -705,24 +706,10 @@ TEST(ContentFontFaces, AreFourDistinctColours) {
 
 // Runs every content generator twice into fresh folders: both runs give the same files.
 TEST(ContentGenerators, AreDeterministic) {
-  const std::filesystem::path root =
-      std::filesystem::path(testing::TempDir()) / ("vz-content-" + std::to_string(::getpid()));
-  std::array<std::map<std::string, std::vector<std::uint8_t>>, 2> runs;
-  for (std::size_t run = 0; run < 2; ++run) {
-    const std::filesystem::path dir = root / std::to_string(run);
-    std::filesystem::remove_all(dir);
-    for (const char* generator : {VZ_GEN_MODELS, VZ_GEN_FONTS, VZ_GEN_TEXTURES, VZ_GEN_LABELS}) {
-      const std::string command = std::string(generator) + " " + dir.string();
-      ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      if (entry.is_regular_file())
-        runs[run][std::filesystem::relative(entry.path(), dir).string()] =
-            FileBytes(entry.path().string());
-  }
-  std::filesystem::remove_all(root);
-  EXPECT_GE(runs[0].size(), 40u);
-  EXPECT_TRUE(runs[0] == runs[1]);
+  const auto [first, second] = test::RunGeneratorsTwice(
+      {VZ_GEN_MODELS, VZ_GEN_FONTS, VZ_GEN_TEXTURES, VZ_GEN_LABELS}, "vz-content");
+  EXPECT_GE(first.size(), 40u);
+  EXPECT_TRUE(first == second);
 }
 
 }  // namespace
