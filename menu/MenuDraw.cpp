@@ -330,13 +330,7 @@ void DrawPanel() {
 
 void DrawMenu() {
   TRenderDevice& device = Device();
-  device.SetRenderState(TRenderState::CullMode, CullCounterClockwise);
-  device.SetRenderState(TRenderState::Lighting, 1);
-  device.SetRenderState(TRenderState::ShadeMode, ShadeGouraud);
-  device.SetRenderState(TRenderState::FillMode, FillSolid);
-  device.SetRenderState(TRenderState::DitherEnable, 1);
-  device.SetRenderState(TRenderState::SpecularEnable, 0);
-  device.SetRenderState(TRenderState::ZEnable, 1);
+  SetSceneRenderStates(false);
   device.SetTextureStageState(0, TTextureStageState::MagFilter, TexfLinear);
   device.SetTextureStageState(0, TTextureStageState::MinFilter, TexfLinear);
   DrawBackground();

@@ -213,16 +213,21 @@ void DrawStateBanner(int n) {
   device.SetTexture(0, nullptr);
 }
 
-void DrawGameScene() {
+void SetSceneRenderStates(bool specular) {
   TRenderDevice& device = *D3D.FD3DDevice;
-  const TGameState& g = GameState;
   device.SetRenderState(TRenderState::CullMode, CullCounterClockwise);
   device.SetRenderState(TRenderState::Lighting, 1);
   device.SetRenderState(TRenderState::ShadeMode, ShadeGouraud);
   device.SetRenderState(TRenderState::FillMode, FillSolid);
   device.SetRenderState(TRenderState::DitherEnable, 1);
-  device.SetRenderState(TRenderState::SpecularEnable, 1);
+  device.SetRenderState(TRenderState::SpecularEnable, specular ? 1 : 0);
   device.SetRenderState(TRenderState::ZEnable, 1);
+}
+
+void DrawGameScene() {
+  TRenderDevice& device = *D3D.FD3DDevice;
+  const TGameState& g = GameState;
+  SetSceneRenderStates(true);
   device.SetRenderState(TRenderState::NormalizeNormals, 1);
 
   DrawGameBackground(g.GameType);

@@ -49,6 +49,10 @@ void InitTexturesBreakGameStates();
 void FillEffectsQuad(std::int32_t alpha);
 void FillFadeQuad(std::int32_t alpha);
 
+// The states every scene starts its frame with: counter-clockwise culling, lighting, Gouraud
+// shading, solid fill, dithering, depth test; specular highlights on or off.
+void SetSceneRenderStates(bool specular);
+
 // Draws the game screen of one frame.
 void DrawGameScene();
 void DrawGameBackground(int gameType);
