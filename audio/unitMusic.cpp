@@ -42,12 +42,23 @@ void MusicNote(const std::string& text) {
   DebugLog(text);
 }
 
+// A theme's bytes; a missing or unreadable file is absent and the rotation skips it. A damaged
+// one is kept: it plays until it breaks off.
 std::optional<std::string> ReadTheme(int index) {
+  const std::string file = ThemeFile(index);
+  std::optional<std::string> bytes;
   try {
-    return ReadFileIfExists(ThemeFile(index));
-  } catch (const std::exception&) {
-    return std::nullopt;  // unreadable: the rotation skips it
+    bytes = ReadFileIfExists(file);
+  } catch (const std::exception& e) {
+    MusicNote(std::string(e.what()) + "; the rotation skips it");
+    return std::nullopt;
   }
+  if (!bytes) {
+    MusicNote(file + ": missing; the rotation skips it");
+  } else if (const std::string problem = MidiFileProblem(*bytes); !problem.empty()) {
+    MusicNote(file + ": " + problem + "; it plays only as far as it can be read");
+  }
+  return bytes;
 }
 
 }  // namespace

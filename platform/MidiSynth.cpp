@@ -32,7 +32,33 @@ bool LooksLikeMidi(const std::string& midi) {
          midi.compare(14, 4, "MTrk") == 0;
 }
 
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return v;
+}
+
 }  // namespace
+
+std::string MidiFileProblem(const std::string& midi) {
+  if (!LooksLikeMidi(midi)) return "not a standard MIDI file";
+  const std::size_t tracks =
+      static_cast<std::uint8_t>(midi[10]) << 8 | static_cast<std::uint8_t>(midi[11]);
+  std::size_t found = 0;
+  for (std::size_t at = 14; at < midi.size();) {
+    if (midi.size() - at < 8) return "a chunk header breaks off at byte " + std::to_string(at);
+    const std::uint32_t length = BigEndian32(midi, at + 4);
+    if (length > midi.size() - at - 8) {
+      return "the chunk at byte " + std::to_string(at) + " runs past the end of the file";
+    }
+    if (midi.compare(at, 4, "MTrk") == 0) ++found;
+    at += 8 + length;
+  }
+  if (found < tracks) {
+    return std::to_string(found) + " of its " + std::to_string(tracks) + " tracks are there";
+  }
+  return {};
+}
 
 struct TMidiSynth::TFluid {
   fluid_settings_t* Settings = nullptr;

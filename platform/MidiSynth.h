@@ -12,6 +12,10 @@
 
 namespace vz {
 
+// What is wrong with the outline of a standard MIDI file (its header and the lengths of its
+// chunks), or empty when nothing is. The events inside the tracks are not looked at.
+std::string MidiFileProblem(const std::string& midi);
+
 class TMidiSynth {
  public:
   // A synthesizer rendering at sampleRate frames per second, with no SoundFont yet. nullptr,

@@ -497,6 +497,28 @@ TEST_F(AudioTest, WithoutTheSoundFontTheMusicIsSilentButRuns) {
 }
 
 // The synthesizer renders into any buffer, with no device at all.
+TEST(MidiSynth, AFileWhoseChunksDoNotAddUpIsNamedForWhatIsWrong) {
+  const std::string good = Midi(500);
+  std::string twoTracks = good;
+  twoTracks[11] = 2;
+  const std::pair<std::string, const char*> cases[] = {
+      {good, ""},
+      {good + "XFER" + Be(0, 4), ""},  // an unknown chunk is skipped over
+      {good.substr(0, good.size() - 3), "the chunk at byte 14 runs past the end"},
+      {good + "MTr", "a chunk header breaks off at byte"},
+      {twoTracks, "1 of its 2 tracks are there"},
+      {"RIFF....MThd", "not a standard MIDI file"},
+  };
+  for (const auto& [bytes, problem] : cases) {
+    const std::string found = MidiFileProblem(bytes);
+    if (*problem == 0) {
+      EXPECT_EQ(found, "");
+    } else {
+      EXPECT_NE(found.find(problem), std::string::npos) << found;
+    }
+  }
+}
+
 TEST(MidiSynth, RendersAFileIntoMemoryAndReportsItsEnd) {
   if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
   std::string error;
