@@ -11,6 +11,7 @@
 #include "app/dx8di.h"
 #include "app/unitMeasure.h"
 #include "audio/AudioStartup.h"
+#include "audio/unitMusic.h"
 #include "font/unitFont.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
@@ -354,7 +355,7 @@ void TfrmD3D::InitAll() {
       case TAudioStart::MusicInitFailed:
         return FatalError("InitDirectMusic", 1);
       case TAudioStart::ThemeFailed:
-        return FatalError("PlaySegment", 1);
+        return FatalError("PlaySegment", 1, ThemeFile(StartTheme) + " cannot be played");
       default:
         break;  // playing, or a silent game without a sound device
     }
@@ -376,11 +377,11 @@ void TfrmD3D::InitAll() {
   }
 }
 
-void TfrmD3D::FatalError(const std::string& caption, TResult code) {
+void TfrmD3D::FatalError(const std::string& caption, TResult code, const std::string& detail) {
   FActive = false;
   failed_ = true;
   ReleaseAll();
-  window_->ShowMessage(caption, ErrorText(code));
+  window_->ShowMessage(caption, detail.empty() ? ErrorText(code) : ErrorText(code) + ": " + detail);
 }
 
 void TfrmD3D::QuitNow(int exitCode) {

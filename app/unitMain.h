@@ -59,7 +59,8 @@ class TfrmD3D {
   // Draws one frame.
   void RenderFrame();
   // Ends start-up or the frame in progress: everything released, a message shown, no more frames.
-  void FatalError(const std::string& caption, TResult code);
+  // `detail`, when given, follows the error's text after a colon.
+  void FatalError(const std::string& caption, TResult code, const std::string& detail = "");
 
   bool Active() const { return FActive; }
   bool StartFailed() const { return failed_; }

@@ -46,14 +46,6 @@ void DrawQuad(const TTextureRef& texture, const TMatrix& world) {
   device.SetTexture(0, nullptr);
 }
 
-void LoadPictures(std::initializer_list<const char*> files, TTextureRef* textures, TColor key) {
-  for (const char* file : files) {
-    textures->reset();
-    LoadTextureFromFile(Device(), file, D3D.TextureFormat, key, textures);
-    ++textures;
-  }
-}
-
 // Moves the menu brick to a place, keeping its spin.
 void DrawMenuBrickAt(float dx, float dy, float z) {
   TBrick& brick = *MenuGraphics.MenuBrick;
@@ -259,26 +251,26 @@ TResult InitPanelQuad() {
 
 void LoadMenuTextures() {
   TMenuGraphics& mg = MenuGraphics;
-  LoadPictures({"textures/newgame.bmp", "textures/options.bmp", "textures/highscores.bmp",
-                "textures/help.bmp", "textures/exit.bmp"},
-               &mg.MainPictures[1], kNoColorKey);
-  LoadPictures({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
-                "textures/quality.bmp", "textures/return.bmp"},
-               &mg.OptionPictures[1], kNoColorKey);
-  LoadPictures({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
-                "textures/plumix4.bmp", "textures/return2.bmp"},
-               &mg.TypePictures[1], kNoColorKey);
-  LoadPictures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp", "textures/medium.bmp",
-                "textures/high.bmp", "textures/stripe.bmp"},
-               &mg.ValuePictures[1], kOpaqueWhiteKey);
+  LoadPictureTextures({"textures/newgame.bmp", "textures/options.bmp", "textures/highscores.bmp",
+                       "textures/help.bmp", "textures/exit.bmp"},
+                      &mg.MainPictures[1], kNoColorKey);
+  LoadPictureTextures({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
+                       "textures/quality.bmp", "textures/return.bmp"},
+                      &mg.OptionPictures[1], kNoColorKey);
+  LoadPictureTextures({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
+                       "textures/plumix4.bmp", "textures/return2.bmp"},
+                      &mg.TypePictures[1], kNoColorKey);
+  LoadPictureTextures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp",
+                       "textures/medium.bmp", "textures/high.bmp", "textures/stripe.bmp"},
+                      &mg.ValuePictures[1], kOpaqueWhiteKey);
 }
 
 void LoadTitleTexture() {
-  LoadPictures({"textures/name.bmp"}, &MenuGraphics.TitleTexture, kOpaqueWhiteKey);
+  LoadPictureTextures({"textures/name.bmp"}, &MenuGraphics.TitleTexture, kOpaqueWhiteKey);
 }
 
 void LoadBackgroundTexture() {
-  LoadPictures({"textures/background.bmp"}, &MenuGraphics.BackgroundTexture, kNoColorKey);
+  LoadPictureTextures({"textures/background.bmp"}, &MenuGraphics.BackgroundTexture, kNoColorKey);
 }
 
 void CreateMenuBrick() {

@@ -1,9 +1,11 @@
 #include "scene/GameScene.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
+#include "app/DebugLog.h"
 #include "game/GameState.h"
 #include "menu/MenuDraw.h"
 #include "platform/Picture.h"
@@ -30,14 +32,6 @@ struct TCorner {
 constexpr TCorner kQuadCorners[4] = {
     {-0.5F, 0.5F, 0, 1}, {0.5F, 0.5F, 1, 1}, {-0.5F, -0.5F, 0, 0}, {0.5F, -0.5F, 1, 0}};
 
-void LoadTextures(std::initializer_list<const char*> files, TTextureRef* textures) {
-  for (const char* file : files) {
-    textures->reset();
-    LoadTextureFromFile(*D3D.FD3DDevice, file, D3D.TextureFormat, kNoColorKey, textures);
-    ++textures;
-  }
-}
-
 void DrawQuadStrip(const TVertexBufferRef& quad, std::uint32_t stride, std::uint32_t fvf,
                    const TMatrix& world) {
   TRenderDevice& device = *D3D.FD3DDevice;
@@ -52,6 +46,22 @@ TMatrix AtGlassCentre(float sx, float sy, float z) {
 }
 
 }  // namespace
+
+void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* textures,
+                         TColor colorKey) {
+  for (const char* file : files) {
+    textures->reset();
+    std::string error;
+    if (Failed(LoadTextureFromFile(*D3D.FD3DDevice, file, D3D.TextureFormat, colorKey, textures,
+                                   &error))) {
+      // The game goes on with the quad drawn plain; the maintainer hears which file it was.
+      const std::string note = error + " (drawn without its picture)";
+      std::fprintf(stderr, "vexel-zuriz: %s\n", note.c_str());
+      DebugLog(note);
+    }
+    ++textures;
+  }
+}
 
 void ConvertPictures() {
   static constexpr const char* kPairs[][2] = {
@@ -85,20 +95,20 @@ void CreateGlassFrames() {
 }
 
 void LoadGameBackgrounds() {
-  LoadTextures({"textures/bkgrgame.bmp", "textures/bkgrgame2.bmp", "textures/bkgrgame3.bmp",
-                "textures/bkgrgame4.bmp"},
-               &Scene.GameBackgrounds[1]);
+  LoadPictureTextures({"textures/bkgrgame.bmp", "textures/bkgrgame2.bmp", "textures/bkgrgame3.bmp",
+                       "textures/bkgrgame4.bmp"},
+                      &Scene.GameBackgrounds[1]);
 }
 
 void LoadSparkTextures() {
-  LoadTextures({"textures/effect.tga", "textures/effect2.tga", "textures/effect3.tga",
-                "textures/effect4.tga"},
-               &Scene.SparkTextures[1]);
+  LoadPictureTextures({"textures/effect.tga", "textures/effect2.tga", "textures/effect3.tga",
+                       "textures/effect4.tga"},
+                      &Scene.SparkTextures[1]);
 }
 
 void InitTexturesBreakGameStates() {
-  LoadTextures({"textures/gameover.bmp", "textures/pause.bmp", "textures/abortgame.bmp"},
-               &Scene.StateTextures[1]);
+  LoadPictureTextures({"textures/gameover.bmp", "textures/pause.bmp", "textures/abortgame.bmp"},
+                      &Scene.StateTextures[1]);
 }
 
 void FillEffectsQuad(std::int32_t alpha) {

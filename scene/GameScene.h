@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "platform/Checked.h"
 #include "platform/RenderDevice.h"
+#include "platform/TextureLoader.h"
 #include "scene/Models.h"
 
 namespace vz {
@@ -37,6 +39,11 @@ extern std::function<void(const std::string& caption, TResult code)> SceneFatalE
 
 // Converts the JPEG backgrounds to bitmaps beside them where the bitmap is missing.
 void ConvertPictures();
+// Loads picture files into consecutive textures, keyed with colorKey (kNoColorKey: none). A file
+// that cannot be loaded leaves its texture empty, so its quad is drawn plain; the file is named on
+// standard error and in the debug log.
+void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* textures,
+                         TColor colorKey = kNoColorKey);
 // The material of bricks and labels.
 void InitBrickMaterial();
 // The two glass frames from model slots 3 and 4, 3 % wider and 2 % shorter, just behind the glass.
