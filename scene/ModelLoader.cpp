@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #include "app/DebugLog.h"
 #include "platform/Errors.h"
@@ -278,6 +279,9 @@ void InitModels() {
     std::string name = list.ReadLine();
     if (name.empty()) Refuse(kModelListFile, line, "blank line where a model file name belongs");
     std::replace(name.begin(), name.end(), '\\', '/');
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(name, ec))
+      Refuse(kModelListFile, line, "the model file " + name + " is missing");
     LoadModel(name);
     DebugLog(name + " - done");
   }

@@ -198,6 +198,16 @@ TEST_F(SceneTest, MalformedModelsAreRefusedNamingTheFileAndLine) {
   } catch (const InOutError& e) {
     EXPECT_NE(std::string(e.what()).find("data/models.dat, line 2"), std::string::npos) << e.what();
   }
+  // A listed model that is not there is blamed on the list's line.
+  Write("data/models.dat", Write("ok.txt", kTexturedTriangle) + "\ngone.txt\n");
+  try {
+    InitModels();
+    ADD_FAILURE() << "a missing model was accepted";
+  } catch (const InOutError& e) {
+    EXPECT_NE(std::string(e.what()).find("data/models.dat, line 2: the model file gone.txt"),
+              std::string::npos)
+        << e.what();
+  }
   fs::current_path(old);
 }
 
