@@ -13,6 +13,17 @@ namespace vz::test {
 
 namespace fs = std::filesystem;
 
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 TRun RunGame(const std::string& args) {
   const std::string command = std::string(VZ_GAME_BINARY) + " " + args + " 2>&1";
   TRun run;
@@ -51,12 +62,7 @@ TRun TGameFolder::Play(const std::string& script, const std::string& extra) {
   return RunGame(Args() + " --script " + file.string() + " " + extra);
 }
 
-std::string TGameFolder::Read(const std::string& name) const {
-  std::ifstream in(dir_ / name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string TGameFolder::Read(const std::string& name) const { return ReadBytes(dir_ / name); }
 
 nlohmann::json TGameFolder::Dump(const std::string& name) const {
   const std::string text = Read(name);
@@ -65,7 +71,7 @@ nlohmann::json TGameFolder::Dump(const std::string& name) const {
 }
 
 void TGameFolder::Write(const std::string& name, const std::string& text) const {
-  std::ofstream(dir_ / name, std::ios::binary) << text;
+  WriteBytes(dir_ / name, text);
 }
 
 }  // namespace vz::test

@@ -12,6 +12,10 @@ struct TRun {
   std::string Output;  // stdout and stderr together
 };
 
+// A whole file's bytes (empty when it cannot be read), and a file written with exactly these.
+std::string ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+
 // Runs the game binary with the arguments; waits for it.
 TRun RunGame(const std::string& args);
 

@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 using test::RunGame;
 using test::TRun;
 
-std::string Slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class GameRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,7 +37,7 @@ TEST_F(GameRun, AHeadlessRunLogsItsStartUpInOrderAndShowsTheMenu) {
   const fs::path shot = dir_ / "shot.png";
   const TRun run = RunGame(UserArgs() + " --frames 60 --screenshot " + shot.string());
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
-  const std::string log = Slurp(dir_ / "user" / "debug.txt");
+  const std::string log = test::ReadBytes(dir_ / "user" / "debug.txt");
   const char* milestones[] = {"Convert pictures - done",
                               "InitD3D - done",
                               "AdapterFormat 22",
@@ -66,7 +59,7 @@ TEST_F(GameRun, AHeadlessRunLogsItsStartUpInOrderAndShowsTheMenu) {
   }
   EXPECT_TRUE(fs::exists(dir_ / "user" / "result.txt"));
   EXPECT_EQ(fs::file_size(dir_ / "user" / "result.txt"), 0U);
-  EXPECT_NE(Slurp(dir_ / "user" / "config.ini").find("[Settings]"), std::string::npos);
+  EXPECT_NE(test::ReadBytes(dir_ / "user" / "config.ini").find("[Settings]"), std::string::npos);
 
   TRecordingDevice device;
   TTextureRef picture;
@@ -93,10 +86,10 @@ TEST_F(GameRun, AMissingDataFileStopsStartUpNamingItAndLeavesThePlayersFilesAlon
   const TRun run = RunGame(UserArgs() + " --frames 10 --data-dir " + (dir_ / "game").string());
   EXPECT_NE(run.ExitCode, 0);
   EXPECT_NE(run.Output.find("data/figimages/images.dat"), std::string::npos) << run.Output;
-  const std::string log = Slurp(dir_ / "user" / "debug.txt");
+  const std::string log = test::ReadBytes(dir_ / "user" / "debug.txt");
   EXPECT_NE(log.find("InitTexturesBreakGameStates - done"), std::string::npos);
   EXPECT_EQ(log.find("LoadFigImages + SetAllMatrices - done"), std::string::npos) << log;
-  EXPECT_EQ(Slurp(dir_ / "user" / "config.ini"), config);
+  EXPECT_EQ(test::ReadBytes(dir_ / "user" / "config.ini"), config);
   for (const auto& entry : fs::directory_iterator(dir_ / "user")) {
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "config.ini" || name == "debug.txt" || name == "result.txt") << name;

@@ -1,0 +1,379 @@
+// Faults from outside, with the real program headless: damaged data files at start-up, a user
+// folder that cannot take the files at shutdown, and a save killed half-way. Whatever happens,
+// the player's config.ini and highscores.dat are never damaged.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "audio/unitMusic.h"
+#include "audio/unitSound.h"
+#include "menu/Settings.h"
+#include "menu/unitMenu.h"
+#include "platform/Paths.h"
+#include "tests/GameProcess.h"
+
+namespace vz {
+namespace {
+
+namespace fs = std::filesystem;
+
+using test::RunGame;
+using test::TRun;
+
+bool SanitizerSpoke(const std::string& output) {
+  return output.find("Sanitizer") != std::string::npos ||
+         output.find("runtime error:") != std::string::npos;
+}
+
+// What a damaged file does to a run.
+enum class TOutcome {
+  Stops,   // start-up ends with a message naming the file; exit code 1
+  Warns,   // the game runs without it and names it on standard error
+  Silent,  // the damage cannot be seen, or the file is read as far as it goes
+};
+
+enum class TDamage { Missing, Truncated, Corrupt };
+
+const char* DamageName(TDamage d) {
+  return d == TDamage::Missing ? "missing" : d == TDamage::Truncated ? "truncated" : "corrupt";
+}
+
+// A game folder holding a copy of the data tree, damaged one file at a time, and a user folder
+// whose config.ini and highscores.dat are the ones an undamaged run leaves.
+class DataFaults : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    root_ = fs::temp_directory_path() / ("vz_faults_" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    for (const char* tree : {"data", "textures", "sounds", "music"}) {
+      fs::create_directories(root_ / "game" / tree);
+      fs::copy(fs::path(VZ_GAME_DIR) / tree, root_ / "game" / tree, fs::copy_options::recursive);
+    }
+    fs::create_directories(root_ / "user");
+    test::WriteBytes(root_ / "user" / "config.ini", "[Settings]\nSound volume=4\nMusic volume=3\n");
+    THighScoreTable table;
+    for (auto& type : table) {
+      for (int rank = 1; rank <= 10; ++rank)
+        type[rank] = {"Ann" + std::to_string(rank), 1000 - rank};
+    }
+    test::WriteBytes(root_ / "user" / "highscores.dat", EncodeHighScores(table));
+    // One clean run puts both files in the game's own layout; every later run must leave them so.
+    const TRun first = Run();
+    ASSERT_EQ(first.ExitCode, 0) << first.Output;
+    config_ = test::ReadBytes(root_ / "user" / "config.ini");
+    scores_ = test::ReadBytes(root_ / "user" / "highscores.dat");
+    ASSERT_NE(config_.find("Music volume = 3"), std::string::npos) << config_;
+  }
+  static void TearDownTestSuite() { fs::remove_all(root_); }
+
+  static TRun Run() {
+    return RunGame("--headless --window 320x240 --frames 1 --data-dir " +
+                   (root_ / "game").string() + " --user-dir " + (root_ / "user").string());
+  }
+
+  // Damages `file` (relative to the game folder), runs the game, puts the file back, and checks
+  // the run against what is expected of it.
+  static void Check(const std::string& file, TDamage damage, TOutcome expected,
+                    const std::string& alsoRemove = "") {
+    SCOPED_TRACE(file + " " + DamageName(damage));
+    const fs::path path = root_ / "game" / file;
+    const std::string original = test::ReadBytes(path);
+    ASSERT_FALSE(original.empty());
+    switch (damage) {
+      case TDamage::Missing:
+        fs::remove(path);
+        break;
+      case TDamage::Truncated:
+        test::WriteBytes(path, original.substr(0, original.size() / 2));
+        break;
+      case TDamage::Corrupt: {
+        // The head of the file, where every format keeps what describes the rest, is overwritten.
+        std::string bad = original;
+        for (std::size_t i = 0; i < std::min<std::size_t>(bad.size(), 48); ++i)
+          bad[i] = static_cast<char>("\xA5\x13\x7F\xC8"[i % 4]);
+        test::WriteBytes(path, bad);
+        break;
+      }
+    }
+    std::string removed;
+    if (!alsoRemove.empty()) {
+      removed = test::ReadBytes(root_ / "game" / alsoRemove);
+      fs::remove(root_ / "game" / alsoRemove);
+    }
+
+    const TRun run = Run();
+
+    test::WriteBytes(path, original);
+    if (!alsoRemove.empty()) test::WriteBytes(root_ / "game" / alsoRemove, removed);
+    EXPECT_FALSE(SanitizerSpoke(run.Output)) << run.Output;
+    const bool named = run.Output.find(file) != std::string::npos;
+    switch (expected) {
+      case TOutcome::Stops:
+        EXPECT_EQ(run.ExitCode, 1) << run.Output;
+        EXPECT_TRUE(named) << run.Output;
+        break;
+      case TOutcome::Warns:
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        EXPECT_TRUE(named) << run.Output;
+        break;
+      case TOutcome::Silent:
+        EXPECT_EQ(run.ExitCode, 0) << run.Output;
+        break;
+    }
+    EXPECT_EQ(test::ReadBytes(root_ / "user" / "config.ini"), config_);
+    EXPECT_EQ(test::ReadBytes(root_ / "user" / "highscores.dat"), scores_);
+    for (const auto& entry : fs::directory_iterator(root_ / "user")) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "config.ini" || name == "highscores.dat" || name == "debug.txt" ||
+                  name == "result.txt")
+          << name;
+    }
+  }
+
+  // The files of one folder of the data tree, relative to the game folder.
+  static std::vector<std::string> Files(const std::string& folder,
+                                        const std::function<bool(const std::string&)>& keep) {
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "game" / folder)) {
+      const std::string rel = fs::relative(entry.path(), root_ / "game").string();
+      if (entry.is_regular_file() && keep(rel)) files.push_back(rel);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  static inline fs::path root_;
+  static inline std::string config_, scores_;
+};
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+bool IsGameBackground(const std::string& file) {
+  return file.find("textures/background.") == 0 || file.find("textures/bkgrgame") == 0;
+}
+
+TEST_F(DataFaults, AnyDamagedRuleModelOrFontFileStopsStartUpNamingIt) {
+  const auto files = Files("data", [](const std::string&) { return true; });
+  ASSERT_EQ(files.size(), 12U);
+  for (const std::string& file : files) {
+    // A model file cut short reads its missing numbers as 0: the model loads, partly.
+    const bool model = file.find("data/models/brick_") == 0 || file.find("data/models/glass_") == 0;
+    for (TDamage damage : {TDamage::Missing, TDamage::Truncated, TDamage::Corrupt}) {
+      const bool partial = model && EndsWith(file, ".txt") && damage == TDamage::Truncated;
+      Check(file, damage, partial ? TOutcome::Silent : TOutcome::Stops);
+    }
+  }
+}
+
+TEST_F(DataFaults, ADamagedPictureIsNamedAndItsQuadDrawnPlain) {
+  const auto files = Files("textures", [](const std::string& f) { return !IsGameBackground(f); });
+  ASSERT_GE(files.size(), 25U);
+  for (const std::string& file : files) Check(file, TDamage::Missing, TOutcome::Warns);
+  Check("textures/pause.bmp", TDamage::Truncated, TOutcome::Warns);
+  Check("textures/pause.bmp", TDamage::Corrupt, TOutcome::Warns);
+  // A TGA has no length to check against: cut short, its missing rows load blank.
+  Check("textures/effect2.tga", TDamage::Truncated, TOutcome::Silent);
+  Check("textures/effect2.tga", TDamage::Corrupt, TOutcome::Warns);
+}
+
+TEST_F(DataFaults, ABackgroundIsMadeAgainFromItsJpegAndABadJpegStopsStartUp) {
+  for (const char* name : {"background", "bkgrgame", "bkgrgame2", "bkgrgame3", "bkgrgame4"}) {
+    const std::string bitmap = std::string("textures/") + name + ".bmp";
+    const std::string jpeg = std::string("textures/") + name + ".jpg";
+    Check(bitmap, TDamage::Missing, TOutcome::Silent);
+    EXPECT_TRUE(fs::exists(root_ / "game" / bitmap));
+    for (TDamage damage : {TDamage::Missing, TDamage::Truncated, TDamage::Corrupt}) {
+      // A JPEG cut short decodes as far as it goes; the rest of the picture is grey.
+      Check(jpeg, damage, damage == TDamage::Truncated ? TOutcome::Silent : TOutcome::Stops,
+            bitmap);
+    }
+  }
+}
+
+TEST_F(DataFaults, ADamagedSoundIsNamedAndTheGamePlaysOn) {
+  const auto files = Files("sounds", [](const std::string&) { return true; });
+  ASSERT_EQ(files.size(), 20U);
+  for (const std::string& file : files) Check(file, TDamage::Missing, TOutcome::Warns);
+  for (const char* file : {"sounds/menumove.wav", "sounds/excellent.wav"}) {
+    Check(file, TDamage::Truncated, TOutcome::Warns);
+    Check(file, TDamage::Corrupt, TOutcome::Warns);
+  }
+}
+
+TEST_F(DataFaults, ADamagedThemeIsNamedAndOnlyTheFirstOneIsNeededToStart) {
+  const auto files = Files("music", [](const std::string&) { return true; });
+  ASSERT_EQ(files.size(), 12U);
+  for (const std::string& file : files) {
+    // The rotation starts with theme 1 (config.ini has no "Music Number"): it must play.
+    const bool first = file == "music/theme1.mid";
+    Check(file, TDamage::Missing, first ? TOutcome::Stops : TOutcome::Warns);
+  }
+  for (const char* file : {"music/theme1.mid", "music/theme7.mid"}) {
+    const bool first = std::string(file) == "music/theme1.mid";
+    Check(file, TDamage::Truncated, TOutcome::Warns);  // it plays as far as it goes
+    Check(file, TDamage::Corrupt, first ? TOutcome::Stops : TOutcome::Warns);
+  }
+}
+
+// The player closes the game (SIGTERM, as a desktop session does) after the user folder has gone
+// read-only or full. The folder is a small file system of its own, mounted in a user namespace,
+// so the test needs no privileges and works the same for root.
+class ShutdownFaults : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "unshare cannot make a user namespace here";
+    dir_ = fs::temp_directory_path() /
+           ("vz_shutdown_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    for (const char* sub : {"user", "seed", "out"}) fs::create_directories(dir_ / sub);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the game in the mounted user folder until start-up is done, applies `fault`, closes the
+  // game and collects the folder's files into out/. The game's exit code.
+  int Close(const std::string& fault) {
+    test::WriteBytes(dir_ / "close.sh", R"(set -u
+user=$1 seed=$2 out=$3 fault=$4 game=$5
+mount -t tmpfs -o size=1m tmpfs "$user" || exit 90
+cp "$seed"/* "$user"/
+"$game" --headless --window 320x240 --fixed-step 16 --frames 100000000 --user-dir "$user" \
+  > "$out/output.txt" 2>&1 &
+pid=$!
+for i in $(seq 1200); do
+  grep -q "DirectSound+DirectMusic - done" "$user/debug.txt" 2>/dev/null && break
+  sleep 0.1
+done
+case $fault in
+  readonly) mount -o remount,ro "$user" ;;
+  full) cat /dev/zero > "$user/filler" 2>/dev/null ;;
+esac
+kill -TERM $pid
+wait $pid
+echo $? > "$out/exit"
+cp "$user/config.ini" "$user/highscores.dat" "$out/"
+ls "$user" > "$out/listing"
+)");
+    const std::string command = "unshare -rm bash " + (dir_ / "close.sh").string() + " " +
+                                (dir_ / "user").string() + " " + (dir_ / "seed").string() + " " +
+                                (dir_ / "out").string() + " " + fault + " " VZ_GAME_BINARY;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return std::stoi("0" + test::ReadBytes(dir_ / "out" / "exit"));
+  }
+  std::string Out(const std::string& name) const { return test::ReadBytes(dir_ / "out" / name); }
+
+  fs::path dir_;
+};
+
+TEST_F(ShutdownFaults, AFolderThatCannotTakeTheFilesKeepsTheOldOnesAndTheErrorIsReported) {
+  // Old files the game would write differently: its own layout, and no byte past the table.
+  const std::string config = "[Settings]\nSound volume=4\n";
+  THighScoreTable table;
+  table[2][1] = {"Bea", 4321};
+  const std::string scores = EncodeHighScores(table) + "#";
+  struct Case {
+    const char* fault;
+    const char* error;  // empty: the files are replaced
+  };
+  for (const Case c : {Case{"none", ""}, Case{"readonly", "Read-only file system"},
+                       Case{"full", "No space left on device"}}) {
+    SCOPED_TRACE(c.fault);
+    test::WriteBytes(dir_ / "seed" / "config.ini", config);
+    test::WriteBytes(dir_ / "seed" / "highscores.dat", scores);
+    const int exitCode = Close(c.fault);
+    const std::string output = Out("output.txt");
+    EXPECT_FALSE(SanitizerSpoke(output)) << output;
+    if (*c.error == 0) {
+      EXPECT_EQ(exitCode, 0) << output;
+      EXPECT_NE(Out("config.ini"), config);
+      EXPECT_EQ(Out("highscores.dat"), EncodeHighScores(table));
+      continue;
+    }
+    EXPECT_EQ(exitCode, 1) << output;
+    EXPECT_EQ(Out("config.ini"), config);
+    EXPECT_EQ(Out("highscores.dat"), scores);
+    for (const char* file : {"config.ini", "highscores.dat"}) {
+      EXPECT_NE(output.find(std::string(file) + ": cannot"), std::string::npos) << output;
+    }
+    EXPECT_NE(output.find(c.error), std::string::npos) << output;
+    // No half-written temporary file is left behind.
+    EXPECT_EQ(Out("listing").find(".ini."), std::string::npos) << Out("listing");
+    EXPECT_EQ(Out("listing").find(".dat."), std::string::npos) << Out("listing");
+  }
+}
+
+// A saver killed at many points of its saves: each time, config.ini and highscores.dat are the old
+// file or the new one, whole.
+TEST(KilledSave, LeavesTheOldFileOrTheNewOneNeverADamagedOne) {
+  const fs::path dir = fs::temp_directory_path() / ("vz_killed_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  SetUserDir(dir.string());
+  THighScoreTable tables[2];
+  for (int rank = 1; rank <= 10; ++rank) {
+    tables[0][1][rank] = {"First" + std::to_string(rank), 100 * rank};
+    tables[1][3][rank] = {"Second" + std::to_string(rank), 7 * rank};
+  }
+  // The two versions of each file the saver takes turns at writing.
+  auto save = [&](int version) {
+    SoundVolume = version == 0 ? 2 : 8;
+    WriteSettings();
+    HighScores = tables[version];
+    SaveHighScores();
+  };
+  std::string configs[2], scores[2];
+  for (int version : {1, 0}) {
+    save(version);
+    configs[version] = test::ReadBytes(dir / "config.ini");
+    scores[version] = test::ReadBytes(dir / "highscores.dat");
+  }
+  ASSERT_NE(configs[0], configs[1]);
+
+  std::mt19937 random(2024);
+  int interrupted = 0;  // kills that left a temporary file: they landed inside a save
+  constexpr int kKills = 300;
+  for (int kill = 0; kill < kKills; ++kill) {
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+      for (int version = 1;; version ^= 1) save(version);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    ::kill(saver, SIGKILL);
+    int status = 0;
+    waitpid(saver, &status, 0);
+    const std::string config = test::ReadBytes(dir / "config.ini");
+    const std::string score = test::ReadBytes(dir / "highscores.dat");
+    ASSERT_TRUE(config == configs[0] || config == configs[1]) << "kill " << kill << ":\n" << config;
+    ASSERT_TRUE(score == scores[0] || score == scores[1]) << "kill " << kill;
+    bool leftover = false;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "config.ini" && name != "highscores.dat") {
+        leftover = true;
+        fs::remove(entry.path());
+      }
+    }
+    interrupted += leftover ? 1 : 0;
+  }
+  std::printf("%d of %d kills landed inside a save\n", interrupted, kKills);
+  EXPECT_GT(interrupted, kKills / 10) << "the kills should land inside saves";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace vz
