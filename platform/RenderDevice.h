@@ -23,6 +23,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/LiveCount.h"
 #include "platform/Matrix.h"
 
 namespace vz {
@@ -235,7 +236,7 @@ TColor DecodeTexel(TFormat format, std::uint32_t texel);
 
 // A vertex buffer: Length bytes of vertices of one format, kept in main memory. The renderer
 // sees what the last Unlock handed over.
-class TVertexBuffer {
+class TVertexBuffer : public TLiveCount<TVertexBuffer> {
  public:
   TVertexBuffer(std::uint32_t length, std::uint32_t fvf);
   virtual ~TVertexBuffer() = default;
@@ -276,7 +277,7 @@ struct TLockedRect {
 
 // A texture of one level, Width x Height texels of one format, kept in main memory. Texel row 0
 // is v = 0 and column 0 is u = 0.
-class TTexture {
+class TTexture : public TLiveCount<TTexture> {
  public:
   TTexture(int width, int height, TFormat format);
   virtual ~TTexture() = default;

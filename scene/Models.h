@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/LiveCount.h"
 #include "platform/Matrix.h"
 
 namespace vz {
@@ -14,7 +15,7 @@ namespace vz {
 // The model slot every brick is drawn with: 0 low, 1 medium (the default), 2 high quality.
 extern std::uint8_t BrickQuality;
 
-class TModel {
+class TModel : public TLiveCount<TModel> {
  public:
   TModel(std::uint8_t modelIndex, float x, float y, float z);
   virtual ~TModel() = default;
