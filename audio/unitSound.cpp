@@ -110,6 +110,11 @@ void ReleaseSound() {
 
 void PlaySound(int effect, bool restart) {
   CheckRange(effect, 0, kSoundCount - 1);
+  // A long run keeps only the latest requests, so the record cannot grow without end.
+  if (g_requests.size() >= kSoundRequestsKept) {
+    g_requests.erase(g_requests.begin(),
+                     g_requests.begin() + static_cast<std::ptrdiff_t>(kSoundRequestsKept / 2));
+  }
   g_requests.push_back({effect, restart});
   if (SoundAvailable) PlayEffect(effect, restart);
 }

@@ -84,7 +84,9 @@ struct TSoundRequest {
 // keeps sounding. Recorded even when there is no device or the effect is not loaded.
 void PlaySound(int effect, bool restart);
 
-// What PlaySound was asked, oldest first.
+// What PlaySound was asked, oldest first: at most the latest kSoundRequestsKept requests (when
+// the record is full, its older half is dropped).
+inline constexpr std::size_t kSoundRequestsKept = 8192;
 const std::vector<TSoundRequest>& SoundRequests();
 void ClearSoundRequests();
 
