@@ -106,6 +106,7 @@ int TfrmD3D::Run() {
     }
     const long frame = frames_;
     if (script_) ScriptBeforeFrame(frame);
+    if (options_.BeforeFrame) options_.BeforeFrame(*this, frame);
     const auto started = std::chrono::steady_clock::now();
     ApplicationEvents1Idle();
     if (options_.TimeDemo) {

@@ -16,6 +16,8 @@
 
 namespace vz {
 
+class TfrmD3D;
+
 // What the command line asks of a run.
 struct TRunOptions {
   bool Headless = false;                   // no window on any screen, no sound device
@@ -31,6 +33,9 @@ struct TRunOptions {
   bool TimeDemo = false;        // run the script as fast as possible and report timings
   bool BackgroundOnly = false;  // draw only the background: the floor a timing run compares with
   std::optional<std::uint32_t> ClockStartGiven;  // --clock-start
+  // Called before each frame's key poll, after the script's events: an automatic player's turn
+  // to press keys (KeyEvent) and type (TypedCharacter).
+  std::function<void(TfrmD3D& window, long frame)> BeforeFrame;
 };
 
 class TfrmD3D {
@@ -58,6 +63,10 @@ class TfrmD3D {
   void InitAll();
   // Draws one frame.
   void RenderFrame();
+  // A key going down or up, or a typed character, as if from the window (and recorded with
+  // --record).
+  void KeyEvent(int scanCode, bool down);
+  void TypedCharacter(std::uint8_t ch);
   // Ends start-up or the frame in progress: everything released, a message shown, no more frames.
   // `detail`, when given, follows the error's text after a colon.
   void FatalError(const std::string& caption, TResult code, const std::string& detail = "");
@@ -72,9 +81,6 @@ class TfrmD3D {
   // The script's events of a frame: before its key poll, and after it has been presented.
   void ScriptBeforeFrame(long frame);
   void ScriptAfterFrame(long frame);
-  // Keys and typed characters, from the window or a script.
-  void KeyEvent(int scanCode, bool down);
-  void TypedCharacter(std::uint8_t ch);
   void RecordLine(long frame, const std::string& line);
   void WriteRecording();
   std::string ScriptPath(const std::string& name) const;
