@@ -172,6 +172,37 @@ TEST(EndToEnd, ARealTimeRecordingReplaysExactly) {
   EXPECT_EQ(game.Dump("a.json")["frame"], 119);
 }
 
+TEST(EndToEnd, AGamePlayedAcrossTheClocksWrapRunsAsOneStartedAtZero) {
+  // The same keys twice: once from 0 ms, once from five seconds before the 32-bit clock wraps,
+  // so that the wrap falls in the middle of the game and of a pause.
+  std::mt19937 random(11);
+  std::string script = "seed 99\n" + StartGame(2);
+  const char* keys[] = {"Left", "Right", "Up", "Left", "Right", "Up", "Down", "Space"};
+  for (int frame = 130; frame < 880; frame += 6 + static_cast<int>(random() % 12)) {
+    if (frame >= 290 && frame < 340) continue;
+    script += "at " + std::to_string(frame) + " tap " + keys[random() % 8] + "\n";
+  }
+  script += "at 290 tap P\nat 330 tap P\n";
+  for (int frame : {200, 310, 400, 900}) {
+    script += "at " + std::to_string(frame) + " dump at" + std::to_string(frame) + ".json\n";
+  }
+  script += "at 901 quit\n";
+  TGameFolder zero, wrap;
+  ASSERT_EQ(zero.Play(script, "--clock-start 0").ExitCode, 0);
+  ASSERT_EQ(wrap.Play(script, "--clock-start " + std::to_string(4294967296LL - 5000)).ExitCode, 0);
+  EXPECT_GT(wrap.Dump("at200.json")["clock"], wrap.Dump("at400.json")["clock"]) << "it wrapped";
+  for (int frame : {200, 310, 400, 900}) {
+    const std::string name = "at" + std::to_string(frame) + ".json";
+    auto a = zero.Dump(name), b = wrap.Dump(name);
+    a.erase("clock");
+    b.erase("clock");
+    EXPECT_EQ(a, b) << name;
+  }
+  const auto end = zero.Dump("at900.json");
+  EXPECT_GE(end["GameTimeSec"], 10) << end.dump();
+  EXPECT_GT(end["FiguresLanded"], 3);
+}
+
 TEST(EndToEnd, ATimeDemoReportsItsFrameTimes) {
   TGameFolder game;
   game.Write("demo.txt", StartGame(1) + "at 130 down Space\nat 400 up Space\nat 600 quit\n");
