@@ -283,6 +283,11 @@ TEST_F(AudioTest, WithoutADeviceTheGameIsSilentButEveryRequestIsRecorded) {
   EXPECT_EQ(SoundRequests(),
             (std::vector<TSoundRequest>{{sndWarning, false}, {sndFigureFall, true}}));
   EXPECT_FALSE(EffectPlaying(sndFigureFall));
+  // A long run keeps only the latest requests.
+  for (std::size_t i = 0; i < 3 * kSoundRequestsKept; ++i)
+    PlaySound(static_cast<int>(i % 20), true);
+  EXPECT_LE(SoundRequests().size(), kSoundRequestsKept);
+  EXPECT_EQ(SoundRequests().back().Effect, static_cast<int>((3 * kSoundRequestsKept - 1) % 20));
 
   // No music either: the rotation never fires and PlaySegment changes nothing.
   EXPECT_TRUE(PlaySegment(3));
