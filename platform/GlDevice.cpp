@@ -15,7 +15,8 @@ namespace {
 
 // ---- The shader program -------------------------------------------------------------------------
 
-constexpr int kMaxLights = TRenderDevice::kMaxActiveLights;
+// The shader's light arrays (kMaxLights in its text) hold every light that can be on at once.
+static_assert(TRenderDevice::kMaxActiveLights == 8);
 
 // Lighting follows the fixed-function model: every vector in camera space, the viewer at the
 // origin (local viewer). A point light beyond its range adds nothing, not even ambient. The
