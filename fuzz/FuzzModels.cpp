@@ -1,0 +1,45 @@
+#include "fuzz/FuzzModels.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "app/D3DSetup.h"
+#include "app/DebugLog.h"
+#include "fuzz/FuzzFiles.h"
+#include "platform/Paths.h"
+#include "platform/RecordingDevice.h"
+#include "scene/D3DFields.h"
+#include "scene/ModelLoader.h"
+
+namespace vz::fuzz {
+
+void PrepareModelLoading() {
+  SetUserDir(WorkFolder());
+  D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
+  if (Failed(CreateModelBuffers())) std::abort();
+}
+
+void StartModelInput() {
+  StartDebugLog();
+  Models = {};
+}
+
+void CheckLoadedModels() {
+  if (Models.PlainVertexCursor > static_cast<std::int32_t>(kModelBufferVertices) ||
+      Models.TexVertexCursor > static_cast<std::int32_t>(kModelBufferVertices)) {
+    std::abort();
+  }
+  for (const TDescription& d : Models.ModelDescriptions) {
+    const std::int32_t cursor = d.Textured ? Models.TexVertexCursor : Models.PlainVertexCursor;
+    if (d.FirstVertex < 0 || d.FirstVertex + std::int64_t{3} * d.TriangleCount > cursor)
+      std::abort();
+    if (!d.SingleMaterial) {
+      for (std::int32_t m : d.MaterialIndices) {
+        if (m < 0 || static_cast<std::size_t>(m) >= d.Materials.size()) std::abort();
+      }
+    }
+  }
+}
+
+}  // namespace vz::fuzz

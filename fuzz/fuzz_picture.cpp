@@ -1,0 +1,57 @@
+// A picture file through the game's two picture readers: LoadTextureFromFile (into a texture of
+// a recording device, keyed on opaque white as the menu labels are) and LoadPicture. The file is
+// named as the game names such a picture: .bmp or .jpg after the format's mark, otherwise .tga,
+// the one format SDL2_image knows only by its name. Both readers see the same picture: same size,
+// and every texel the picture's colour or keyed away.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "fuzz/FuzzFiles.h"
+#include "platform/Errors.h"
+#include "platform/Picture.h"
+#include "platform/RecordingDevice.h"
+#include "platform/TextureLoader.h"
+
+namespace {
+
+const char* Extension(const std::uint8_t* data, std::size_t size) {
+  if (size >= 2 && data[0] == 'B' && data[1] == 'M') return ".bmp";
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return ".jpg";
+  return ".tga";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string file =
+      vz::fuzz::WriteInput(std::string("picture") + Extension(data, size), data, size);
+
+  static vz::TRecordingDevice device;
+  device.ClearRecord();
+  vz::TTextureRef texture;
+  std::string error;
+  const vz::TResult result = vz::LoadTextureFromFile(device, file, vz::FormatA8R8G8B8,
+                                                     vz::kOpaqueWhiteKey, &texture, &error);
+  if (vz::Succeeded(result) != (texture != nullptr)) std::abort();
+
+  std::optional<vz::TPicture> picture;
+  try {
+    picture = vz::LoadPicture(file);
+  } catch (const vz::InOutError&) {
+  }
+  if (picture.has_value() != (texture != nullptr)) std::abort();
+  if (!picture) return 0;
+  if (texture->Width() != picture->Width || texture->Height() != picture->Height) std::abort();
+  for (int y = 0; y < picture->Height; ++y) {
+    for (int x = 0; x < picture->Width; ++x) {
+      const std::uint8_t* p = picture->Pixel(x, y);
+      const vz::TColor rgb = static_cast<vz::TColor>(p[0]) << 16 | p[1] << 8 | p[2];
+      const vz::TColor texel = texture->TexelColor(x, y);
+      if (texel != 0 && (texel & 0xFFFFFFU) != rgb) std::abort();
+    }
+  }
+  return 0;
+}
