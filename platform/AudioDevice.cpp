@@ -149,7 +149,7 @@ bool UnlockEffect(int slot) {
   if (bytes > static_cast<std::size_t>(INT32_MAX / std::max(cvt.len_mult, 1))) return false;
   cvt.len = static_cast<int>(bytes);
   s->Mixed.assign(bytes * static_cast<std::size_t>(cvt.len_mult), 0);
-  std::memcpy(s->Mixed.data(), s->Samples.data(), bytes);
+  if (bytes != 0) std::memcpy(s->Mixed.data(), s->Samples.data(), bytes);
   cvt.buf = s->Mixed.data();
   if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
     s->Mixed.clear();

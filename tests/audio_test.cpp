@@ -332,6 +332,21 @@ TEST_F(AudioTest, EffectsOfEveryPcmLayoutLoadAndSoundAtTheDeviceRate) {
   EXPECT_FALSE(LoadWave(sndMenuMove, "missing.wav"));
 }
 
+// Samples that end before one whole frame leave nothing to convert; the effect stays silent.
+TEST_F(AudioTest, AnEffectWithoutOneWholeFrameIsSilent) {
+  // One byte of a 16-bit stereo frame, in the device's own layout.
+  std::string wave = Wave(kRate, 2, 16, 0, [](double) { return 0.0; });
+  wave[40] = 1;  // the data tag's length
+  wave += '\x7f';
+  ASSERT_TRUE(InitDirectSound());
+  Sound("effect.wav", wave);
+  LoadWave(sndMenuMove, "effect.wav");
+  TMixRecorder recorder;
+  PlaySound(sndMenuMove, true);
+  recorder.WaitFor(100);
+  EXPECT_EQ(Peak(recorder.Take()), 0);
+}
+
 TEST_F(AudioTest, LoadingStopsAtTheFirstEffectThatFails) {
   for (int i = 0; i < kSoundCount; ++i) {
     if (i != sndWarning) Sound(SoundFiles[static_cast<std::size_t>(i)], ToneEffect(0.3));
