@@ -1,21 +1,18 @@
 #include "platform/Picture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <algorithm>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/PictureDecode.h"
 
 namespace vz {
 
 TPicture LoadPicture(const std::string& path) {
-  SDL_Surface* loaded = IMG_Load(path.c_str());
-  if (loaded == nullptr) throw InOutError(path + ": cannot read the picture: " + IMG_GetError());
-  SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
-  SDL_FreeSurface(loaded);
-  if (rgb == nullptr) throw InOutError(path + ": cannot convert the picture: " + SDL_GetError());
+  const TSurface loaded = DecodePicture(path);
+  if (!loaded) throw InOutError(path + ": cannot read the picture: " + SDL_GetError());
+  const TSurface rgb = ConvertPicture(*loaded, SDL_PIXELFORMAT_RGB24);
+  if (!rgb) throw InOutError(path + ": cannot convert the picture: " + SDL_GetError());
   TPicture picture;
   picture.Width = rgb->w;
   picture.Height = rgb->h;
@@ -25,7 +22,6 @@ TPicture LoadPicture(const std::string& path) {
     std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * rgb->pitch, rgb->w * 3,
                 picture.Rgb.begin() + static_cast<std::ptrdiff_t>(y) * rgb->w * 3);
   }
-  SDL_FreeSurface(rgb);
   return picture;
 }
 

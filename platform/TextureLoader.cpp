@@ -1,19 +1,12 @@
 #include "platform/TextureLoader.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
 #include <cstring>
-#include <memory>
+
+#include "platform/PictureDecode.h"
 
 namespace vz {
 
 namespace {
-
-struct TSurfaceFree {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
 
 TResult Fail(TResult result, std::string* error, const std::string& reason) {
   if (error) *error = reason;
@@ -36,11 +29,11 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
   texture->reset();
   if (format == FormatUnknown) format = FormatA8R8G8B8;
 
-  const TSurface loaded(IMG_Load(path.c_str()));
-  if (!loaded) return Fail(kResultFail, error, path + ": " + IMG_GetError());
+  const TSurface loaded = DecodePicture(path);
+  if (!loaded) return Fail(kResultFail, error, path + ": " + SDL_GetError());
   // ARGB8888 is SDL's name for a 32-bit value with alpha on top: a TColor. Pictures without
   // alpha come out opaque.
-  const TSurface argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  const TSurface argb = ConvertPicture(*loaded, SDL_PIXELFORMAT_ARGB8888);
   if (!argb) return Fail(kResultOutOfMemory, error, path + ": " + SDL_GetError());
 
   TTextureRef made;

@@ -15,8 +15,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Errors.h"
 #include "platform/GlContext.h"
 #include "platform/GlDevice.h"
+#include "platform/Picture.h"
 #include "platform/RecordingDevice.h"
 #include "platform/TextureLoader.h"
 
@@ -742,6 +744,32 @@ TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
         Failed(LoadTextureFromFile(device, c.path, FormatA8R8G8B8, kNoColorKey, &texture, &error)));
     EXPECT_FALSE(texture) << c.path;
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
+  }
+}
+
+// The decoder would allocate and clear a picture's pixels from its header's size before reading
+// any: a header that claims more than the game takes is refused first, by both loaders.
+TEST(TextureLoader, APictureLargerThanTheGameTakesIsRefusedBeforeItsPixelsAreRead) {
+  const TTempFile tga("tga");
+  std::uint8_t header[18] = {};  // 16384 x 16384 uncompressed 32-bit, and no pixels
+  header[2] = 2;
+  header[13] = 0x40;
+  header[15] = 0x40;
+  header[16] = 32;
+  std::ofstream(tga.Path(), std::ios::binary).write(reinterpret_cast<const char*>(header), 18);
+  const std::string reason = "larger than 8192 x 8192 pixels";
+
+  TRecordingDevice device;
+  TTextureRef texture;
+  std::string error;
+  EXPECT_TRUE(Failed(
+      LoadTextureFromFile(device, tga.Path(), FormatA8R8G8B8, kNoColorKey, &texture, &error)));
+  EXPECT_NE(error.find(reason), std::string::npos) << error;
+  try {
+    LoadPicture(tga.Path());
+    ADD_FAILURE() << "the picture loaded";
+  } catch (const InOutError& e) {
+    EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
   }
 }
 

@@ -1,0 +1,74 @@
+#include "platform/PictureDecode.h"
+
+#include <SDL_image.h>
+
+#include <mutex>
+
+namespace vz {
+
+namespace {
+
+// The pixels, plus the few bytes SDL adds to align them.
+constexpr std::size_t kMaxPictureBytes =
+    std::size_t{kMaxPictureSide} * std::size_t{kMaxPictureSide} * 4 + 4096;
+
+// SDL's own allocator, which the capped one hands every allocation it allows to: memory from
+// either is the same memory.
+SDL_malloc_func g_malloc = nullptr;
+SDL_calloc_func g_calloc = nullptr;
+SDL_realloc_func g_realloc = nullptr;
+SDL_free_func g_free = nullptr;
+
+// Set while this thread decodes or converts a picture; other threads' allocations pass.
+thread_local bool t_capped = false;
+thread_local bool t_refused = false;
+
+bool Refuse(bool tooLarge) {
+  if (!t_capped || !tooLarge) return false;
+  t_refused = true;
+  return true;
+}
+
+void* CappedMalloc(std::size_t size) {
+  return Refuse(size > kMaxPictureBytes) ? nullptr : g_malloc(size);
+}
+void* CappedCalloc(std::size_t count, std::size_t size) {
+  return Refuse(size != 0 && count > kMaxPictureBytes / size) ? nullptr : g_calloc(count, size);
+}
+void* CappedRealloc(void* memory, std::size_t size) {
+  return Refuse(size > kMaxPictureBytes) ? nullptr : g_realloc(memory, size);
+}
+
+void InstallCappedAllocator() {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    SDL_GetMemoryFunctions(&g_malloc, &g_calloc, &g_realloc, &g_free);
+    SDL_SetMemoryFunctions(CappedMalloc, CappedCalloc, CappedRealloc, g_free);
+  });
+}
+
+// Runs `step` with SDL's allocations capped; a refused allocation becomes the error.
+template <typename F>
+TSurface Capped(F step) {
+  InstallCappedAllocator();
+  t_capped = true;
+  t_refused = false;
+  TSurface surface(step());
+  t_capped = false;
+  if (!surface && t_refused) {
+    SDL_SetError("the picture is larger than %d x %d pixels", kMaxPictureSide, kMaxPictureSide);
+  }
+  return surface;
+}
+
+}  // namespace
+
+TSurface DecodePicture(const std::string& path) {
+  return Capped([&] { return IMG_Load(path.c_str()); });
+}
+
+TSurface ConvertPicture(SDL_Surface& picture, std::uint32_t pixelFormat) {
+  return Capped([&] { return SDL_ConvertSurfaceFormat(&picture, pixelFormat, 0); });
+}
+
+}  // namespace vz

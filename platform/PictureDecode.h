@@ -1,0 +1,32 @@
+// Decoding picture files with SDL2_image, for the game's two picture loaders (Picture.h and
+// TextureLoader.h). A decoder reads a picture's size from its header and allocates (and clears)
+// all of its pixels before it reads any, so a few damaged header bytes could make it take
+// gigabytes. While a picture decodes or converts, no single allocation through SDL may exceed
+// what kMaxPictureSide x kMaxPictureSide pixels of four bytes need; a larger picture does not load.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vz {
+
+// Eight times the width and height of the game's largest picture.
+inline constexpr int kMaxPictureSide = 8192;
+
+struct TSurfaceFree {
+  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
+
+// The picture at `path` as its decoder gives it; empty when it is missing, cannot be decoded or
+// is too large, with the reason in SDL_GetError().
+TSurface DecodePicture(const std::string& path);
+// The picture in another SDL pixel format; empty, with the reason in SDL_GetError(), when there
+// is not the memory for it.
+TSurface ConvertPicture(SDL_Surface& picture, std::uint32_t pixelFormat);
+
+}  // namespace vz
