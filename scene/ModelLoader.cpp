@@ -44,12 +44,20 @@ struct TParse {
   std::size_t MaterialsFilled = 0;  // "Material" sections read while M >= 2, across the file
 };
 
+// A list's length. No model can use more entries of any list than its buffer holds vertices, so
+// a longer list is refused before room is made for it: a few bytes could otherwise ask for
+// gigabytes (numbers past the end of the file read as 0).
 std::int32_t ReadCount(TTextReader& in, const char* what) {
   const int line = in.Line();
   const std::int32_t n = in.ReadInt();
   if (n < 0)
     throw InOutError(in.FileName() + ", line " + std::to_string(line) + ": negative " + what +
                      " count");
+  if (static_cast<std::uint32_t>(n) > kModelBufferVertices) {
+    throw InOutError(in.FileName() + ", line " + std::to_string(line) + ": " + what + " count " +
+                     std::to_string(n) + " is more than the " +
+                     std::to_string(kModelBufferVertices) + " vertices a model buffer holds");
+  }
   in.SkipLine();
   return n;
 }

@@ -61,11 +61,11 @@ void InitMaterial(TMaterial& material, float r, float g, float b, float a);
 // the loader refuses.
 void InitModels();
 // Parses one model file into slot NextModelSlot, fills its buffer and moves the slot on. Besides
-// malformed numbers it refuses, naming the file and line: a negative count, a vertex index
-// outside the vertex list, a material index outside the materials, more "Material" sections than
-// the list declares, a textured model with fewer "TrianglesTex" entries than triangles, and a
-// model that would not fit in its buffer. A texture-coordinate index outside the "Texture" list
-// is a range error.
+// malformed numbers it refuses, naming the file and line: a negative count, a count larger than
+// a model buffer's vertices (kModelBufferVertices), a vertex index outside the vertex list, a
+// material index outside the materials, more "Material" sections than the list declares, a
+// textured model with fewer "TrianglesTex" entries than triangles, and a model that would not
+// fit in its buffer. A texture-coordinate index outside the "Texture" list is a range error.
 void LoadModel(const std::string& fileName);
 
 }  // namespace vz

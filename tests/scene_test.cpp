@@ -160,6 +160,9 @@ TEST_F(SceneTest, MalformedModelsAreRefusedNamingTheFileAndLine) {
   const Case cases[] = {
       {"bad_number.txt", "Vertices\n1\n0 x 0\n", "line 3"},
       {"negative.txt", "Vertices\n-2\n", "line 2"},
+      // Longer than any model can use: refused before room is made for the entries.
+      {"long_list.txt", "Vertices\n300001\n", "line 2"},
+      {"long_index_list.txt", "MaterialList\n2\n300001\n", "line 3"},
       {"vertex_index.txt", "Vertices\n3\n0 0 0\n1 0 0\n0 1 0\nTriangles\n1\n0 1 3\n", "line 8"},
       {"few_tex.txt",
        "Vertices\n3\n0 0 0\n1 0 0\n0 1 0\nTriangles\n2\n0 1 2\n0 2 1\nTrianglesTex\n1\n0 1 "
