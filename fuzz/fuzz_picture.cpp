@@ -42,8 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     picture = vz::LoadPicture(file);
   } catch (const vz::InOutError&) {
   }
-  if (picture.has_value() != (texture != nullptr)) std::abort();
-  if (!picture) return 0;
+  // A picture without pixels is read, but no device makes a texture of it.
+  const bool empty = picture && picture->Width * picture->Height == 0;
+  if (picture.has_value() != (texture != nullptr || empty)) std::abort();
+  if (!texture) return 0;
   if (texture->Width() != picture->Width || texture->Height() != picture->Height) std::abort();
   for (int y = 0; y < picture->Height; ++y) {
     for (int x = 0; x < picture->Width; ++x) {
