@@ -2,6 +2,8 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 
 namespace vz {
@@ -63,8 +65,32 @@ TSurface Capped(F step) {
 
 }  // namespace
 
+bool HasTgaName(const std::string& path) {
+  const auto dot = path.find_last_of("./");
+  if (dot == std::string::npos || path[dot] != '.') return false;
+  std::string extension = path.substr(dot + 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == "tga";
+}
+
 TSurface DecodePicture(const std::string& path) {
-  return Capped([&] { return IMG_Load(path.c_str()); });
+  return Capped([&]() -> SDL_Surface* {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    SDL_Surface* picture = nullptr;
+    if (HasTgaName(path)) {
+      picture = IMG_LoadTGA_RW(file);
+    } else if (IMG_isBMP(file)) {
+      picture = IMG_LoadBMP_RW(file);
+    } else if (IMG_isJPG(file)) {
+      picture = IMG_LoadJPG_RW(file);
+    } else {
+      SDL_SetError("not a BMP, TGA or JPEG picture");
+    }
+    SDL_RWclose(file);
+    return picture;
+  });
 }
 
 TSurface ConvertPicture(SDL_Surface& picture, std::uint32_t pixelFormat) {

@@ -726,6 +726,10 @@ TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
   TRecordingDevice device;
   const TTempFile garbage("bmp");
   std::ofstream(garbage.Path()) << "BM this is not a picture";
+  // A picture SDL2_image could draw, but in a format the game does not read.
+  const TTempFile svg("bmp");
+  std::ofstream(svg.Path()) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2\" height=\"2\">"
+                               "<rect width=\"2\" height=\"2\" fill=\"red\"/></svg>";
   const TTempFile good("bmp");
   WritePicture(good.Path(), 1, 1, {kRed});
   struct Case {
@@ -734,6 +738,7 @@ TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
   } const cases[] = {
       {testing::TempDir() + "vz_no_such_picture.bmp", kResultOk},
       {garbage.Path(), kResultOk},
+      {svg.Path(), kResultOk},
       {good.Path(), kResultOutOfMemory},  // the device refuses the texture
   };
   for (const Case& c : cases) {
