@@ -1,9 +1,11 @@
 // A long run of the whole game, headless on a virtual clock, played by a small bot: games of all
 // four types back to back, with pauses, aborted games and names typed into the high-score table.
 // It watches the process's resident memory and the counts of live textures, vertex buffers,
-// bricks, sparks and flying rows, prints them, and fails when any of them keeps growing.
+// bricks, sparks and flying rows, prints them, and fails when any of them keeps growing. The clock
+// starts shortly before it wraps.
 //
 //   vz_soak [--minutes N] [--step MS] [--seed S]     (default: 60 simulated minutes, 33 ms frames)
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,17 +36,22 @@ namespace fs = std::filesystem;
 
 constexpr std::uint8_t kPageMain = 0, kPageHighScores = 3, kPageGameType = 4;
 
-long ResidentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+// Resident memory from /proc/self/status: all of it, or only the anonymous part (heaps, stacks,
+// the renderer's buffers), which leaves out mapped files.
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  }
+  return 0;
 }
 
 // What the run watches, taken every few seconds of game time.
 struct TSample {
   long Frame = 0;
-  long ResidentKiB = 0;
+  long ResidentKiB = 0, AnonKiB = 0, HeapKiB = 0;
   long Textures = 0, Buffers = 0, Models = 0;
   long Sparks = 0, FlyingRows = 0, SoundRequests = 0;
 };
@@ -52,7 +59,9 @@ struct TSample {
 TSample Take(long frame) {
   TSample s;
   s.Frame = frame;
-  s.ResidentKiB = ResidentKiB();
+  s.ResidentKiB = StatusKiB("VmRSS");
+  s.AnonKiB = StatusKiB("RssAnon");
+  s.HeapKiB = static_cast<long>(mallinfo2().uordblks / 1024);
   s.Textures = TTexture::Live();
   s.Buffers = TVertexBuffer::Live();
   s.Models = TModel::Live();
@@ -291,18 +300,25 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
   const long sampleEvery = std::max(1L, 10000L / static_cast<long>(step));  // 10 s of game time
   TBot bot(seed);
   std::vector<TSample> samples;
+  const auto started = std::chrono::steady_clock::now();
   TRunOptions run;
   run.Headless = true;
   run.Seed = seed;
   run.FixedStep = step;
+  // The 32-bit clock wraps a minute and a half into the run.
+  run.ClockStartGiven = static_cast<std::uint32_t>(4294967296LL - 90000);
   run.Frames = frames;
   run.WindowWidth = 320;
   run.WindowHeight = 240;
   run.BeforeFrame = [&](TfrmD3D& window, long frame) {
     bot.Frame(window);
     if (frame % sampleEvery == 0) samples.push_back(Take(frame));
+    if (frame > 0 && frame % (30 * sampleEvery) == 0) {
+      std::fprintf(stderr, "soak: %.0f simulated minutes, %.0f s\n",
+                   static_cast<double>(frame) * step / 60000.0,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
   };
-  const auto started = std::chrono::steady_clock::now();
   TfrmD3D window(run);
   const int exitCode = window.Run();
   const double seconds =
@@ -337,20 +353,30 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
     long TSample::*Field;
     long Slack;  // growth allowed between the two halves' peaks
   };
-  for (const TFigureRow& row : {TFigureRow{"resident KiB", &TSample::ResidentKiB, 8192},
-                                TFigureRow{"textures", &TSample::Textures, 0},
-                                TFigureRow{"vertex buffers", &TSample::Buffers, 0},
-                                TFigureRow{"bricks/models", &TSample::Models, 0},
-                                TFigureRow{"sparks", &TSample::Sparks, 64},
-                                TFigureRow{"flying rows", &TSample::FlyingRows, kFlyingSlots},
-                                TFigureRow{"sound requests", &TSample::SoundRequests,
-                                           static_cast<long>(kSoundRequestsKept)}}) {
+  for (const TFigureRow& row :
+       {TFigureRow{"resident KiB", &TSample::ResidentKiB, 8192},
+        TFigureRow{"anonymous KiB", &TSample::AnonKiB, 8192},
+        TFigureRow{"heap in use KiB", &TSample::HeapKiB, 4096},
+        TFigureRow{"textures", &TSample::Textures, 0},
+        TFigureRow{"vertex buffers", &TSample::Buffers, 0},
+        TFigureRow{"bricks/models", &TSample::Models, kFlyingSlots * kGlassCols},
+        TFigureRow{"sparks", &TSample::Sparks, 64},
+        TFigureRow{"flying rows", &TSample::FlyingRows, kFlyingSlots},
+        TFigureRow{"sound requests", &TSample::SoundRequests,
+                   static_cast<long>(kSoundRequestsKept)}}) {
     const long firstHalf = maxOf(row.Field, warm, half);
     const long secondHalf = maxOf(row.Field, half, samples.size());
     const bool ok = secondHalf <= firstHalf + row.Slack;
     flat = flat && ok;
     std::printf("%-16s %10ld %10ld %10ld %10ld%s\n", row.Name, first.*row.Field, last.*row.Field,
                 firstHalf, secondHalf, ok ? "" : "  <- grows");
+  }
+  // Memory every tenth of the run.
+  std::printf("resident / anonymous / heap KiB over the run:\n");
+  for (std::size_t i = 0; i < samples.size(); i += std::max<std::size_t>(1, samples.size() / 10)) {
+    std::printf("  %6.1f min %8ld %8ld %8ld\n",
+                static_cast<double>(samples[i].Frame) * step / 60000.0, samples[i].ResidentKiB,
+                samples[i].AnonKiB, samples[i].HeapKiB);
   }
   const bool played = bot.GamesOver + bot.GamesAborted >= 1 && bot.Figures > 0;
   if (!played) std::printf("soak: the bot did not get to play\n");
@@ -365,9 +391,12 @@ int main(int argc, char** argv) {
   long step = 33;
   std::uint64_t seed = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::atof(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--step") == 0) step = std::atol(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--seed") == 0) seed = std::strtoull(argv[i + 1], nullptr, 10);
+    if (std::strcmp(argv[i], "--minutes") == 0)
+      minutes = std::atof(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--step") == 0)
+      step = std::atol(argv[i + 1]);
+    else if (std::strcmp(argv[i], "--seed") == 0)
+      seed = std::strtoull(argv[i + 1], nullptr, 10);
   }
   if (minutes <= 0 || step < 1 || step > 100) {
     std::fprintf(stderr, "usage: vz_soak [--minutes N] [--step MS (1..100)] [--seed S]\n");
