@@ -343,16 +343,36 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneNeverADamagedOne) {
   }
   ASSERT_NE(configs[0], configs[1]);
 
+  // The kills are spread over two save times, measured here (sanitizers make saves slower).
+  const auto timing = std::chrono::steady_clock::now();
+  for (int i = 0; i < 10; ++i) save(i % 2);
+  const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now() - timing) /
+                        10;
+  const auto spread = static_cast<unsigned>(std::max<long>(2 * saveTime.count(), 100));
+
   std::mt19937 random(2024);
   int interrupted = 0;  // kills that left a temporary file: they landed inside a save
   constexpr int kKills = 300;
   for (int kill = 0; kill < kKills; ++kill) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
     const pid_t saver = fork();
     ASSERT_GE(saver, 0);
     if (saver == 0) {
+      // After a first round (the fresh process's memory is copied as it is touched), tell the
+      // parent the saves are under way, so that the kill's delay is counted from there.
+      save(1);
+      save(0);
+      const char go = 1;
+      if (write(ready[1], &go, 1) != 1) _exit(1);
       for (int version = 1;; version ^= 1) save(version);
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % spread));
     ::kill(saver, SIGKILL);
     int status = 0;
     waitpid(saver, &status, 0);
