@@ -8,6 +8,13 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -36,6 +43,16 @@ namespace fs = std::filesystem;
 
 constexpr std::uint8_t kPageMain = 0, kPageHighScores = 3, kPageGameType = 4;
 
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer keeps freed memory in quarantine, so resident memory climbs until that is full;
+// only the heap in use tells.
+constexpr bool kResidentMeaningful = false;
+long HeapInUseKiB() { return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024); }
+#else
+constexpr bool kResidentMeaningful = true;
+long HeapInUseKiB() { return static_cast<long>(mallinfo2().uordblks / 1024); }
+#endif
+
 // Resident memory from /proc/self/status: all of it, or only the anonymous part (heaps, stacks,
 // the renderer's buffers), which leaves out mapped files.
 long StatusKiB(const char* field) {
@@ -61,7 +78,7 @@ TSample Take(long frame) {
   s.Frame = frame;
   s.ResidentKiB = StatusKiB("VmRSS");
   s.AnonKiB = StatusKiB("RssAnon");
-  s.HeapKiB = static_cast<long>(mallinfo2().uordblks / 1024);
+  s.HeapKiB = HeapInUseKiB();
   s.Textures = TTexture::Live();
   s.Buffers = TVertexBuffer::Live();
   s.Models = TModel::Live();
@@ -314,9 +331,10 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
     bot.Frame(window);
     if (frame % sampleEvery == 0) samples.push_back(Take(frame));
     if (frame > 0 && frame % (30 * sampleEvery) == 0) {
-      std::fprintf(stderr, "soak: %.0f simulated minutes, %.0f s\n",
-                   static_cast<double>(frame) * step / 60000.0,
-                   std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      std::fprintf(
+          stderr, "soak: %.0f simulated minutes, %.0f s\n",
+          static_cast<double>(frame) * step / 60000.0,
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
   };
   TfrmD3D window(run);
@@ -351,11 +369,12 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
   struct TFigureRow {
     const char* Name;
     long TSample::*Field;
-    long Slack;  // growth allowed between the two halves' peaks
+    long Slack;  // growth allowed between the two halves' peaks; -1: not judged
   };
+  const long residentSlack = kResidentMeaningful ? 8192 : -1;
   for (const TFigureRow& row :
-       {TFigureRow{"resident KiB", &TSample::ResidentKiB, 8192},
-        TFigureRow{"anonymous KiB", &TSample::AnonKiB, 8192},
+       {TFigureRow{"resident KiB", &TSample::ResidentKiB, residentSlack},
+        TFigureRow{"anonymous KiB", &TSample::AnonKiB, residentSlack},
         TFigureRow{"heap in use KiB", &TSample::HeapKiB, 4096},
         TFigureRow{"textures", &TSample::Textures, 0},
         TFigureRow{"vertex buffers", &TSample::Buffers, 0},
@@ -366,10 +385,13 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
                    static_cast<long>(kSoundRequestsKept)}}) {
     const long firstHalf = maxOf(row.Field, warm, half);
     const long secondHalf = maxOf(row.Field, half, samples.size());
-    const bool ok = secondHalf <= firstHalf + row.Slack;
+    const bool ok = row.Slack < 0 || secondHalf <= firstHalf + row.Slack;
     flat = flat && ok;
     std::printf("%-16s %10ld %10ld %10ld %10ld%s\n", row.Name, first.*row.Field, last.*row.Field,
-                firstHalf, secondHalf, ok ? "" : "  <- grows");
+                firstHalf, secondHalf,
+                !ok             ? "  <- grows"
+                : row.Slack < 0 ? "  (not judged)"
+                                : "");
   }
   // Memory every tenth of the run.
   std::printf("resident / anonymous / heap KiB over the run:\n");
