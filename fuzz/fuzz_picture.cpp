@@ -2,7 +2,7 @@
 // a recording device, keyed on opaque white as the menu labels are) and LoadPicture. The file is
 // named as the game names such a picture: .bmp or .jpg after the format's mark, otherwise .tga,
 // the one format SDL2_image knows only by its name. Both readers see the same picture: same size,
-// and every texel the picture's colour or keyed away.
+// and every texel the picture's colour (within a step) or keyed away.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,10 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (texture->Width() != picture->Width || texture->Height() != picture->Height) std::abort();
   for (int y = 0; y < picture->Height; ++y) {
     for (int x = 0; x < picture->Width; ++x) {
-      const std::uint8_t* p = picture->Pixel(x, y);
-      const vz::TColor rgb = static_cast<vz::TColor>(p[0]) << 16 | p[1] << 8 | p[2];
       const vz::TColor texel = texture->TexelColor(x, y);
-      if (texel != 0 && (texel & 0xFFFFFFU) != rgb) std::abort();
+      if (texel == 0) continue;  // keyed away, or black and transparent
+      // SDL widens the channels of a 16-bit picture by one rule into 24 bits and by a slightly
+      // different one into 32: a step apart at most.
+      const std::uint8_t* p = picture->Pixel(x, y);
+      for (int c = 0; c < 3; ++c) {
+        const int shift = 16 - 8 * c;
+        if (std::abs(static_cast<int>((texel >> shift) & 0xFF) - p[c]) > 1) std::abort();
+      }
     }
   }
   return 0;
