@@ -16,8 +16,8 @@
 
 namespace vz {
 
-// Eight times the width and height of the game's largest picture.
-inline constexpr int kMaxPictureSide = 8192;
+// Four times the width and height of the game's largest picture; a picture for a 4K screen fits.
+inline constexpr int kMaxPictureSide = 4096;
 
 struct TSurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }

@@ -762,7 +762,7 @@ TEST(TextureLoader, APictureLargerThanTheGameTakesIsRefusedBeforeItsPixelsAreRea
   header[15] = 0x40;
   header[16] = 32;
   std::ofstream(tga.Path(), std::ios::binary).write(reinterpret_cast<const char*>(header), 18);
-  const std::string reason = "larger than 8192 x 8192 pixels";
+  const std::string reason = "larger than 4096 x 4096 pixels";
 
   TRecordingDevice device;
   TTextureRef texture;
