@@ -85,8 +85,10 @@ TSurface DecodePicture(const std::string& path) {
       picture = IMG_LoadBMP_RW(file);
     } else if (IMG_isJPG(file)) {
       picture = IMG_LoadJPG_RW(file);
+    } else if (IMG_isPNG(file)) {
+      picture = IMG_LoadPNG_RW(file);
     } else {
-      SDL_SetError("not a BMP, TGA or JPEG picture");
+      SDL_SetError("not a BMP, TGA, JPEG or PNG picture");
     }
     SDL_RWclose(file);
     return picture;

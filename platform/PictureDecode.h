@@ -1,10 +1,11 @@
 // Decoding picture files with SDL2_image, for the game's two picture loaders (Picture.h and
-// TextureLoader.h). The game reads three formats: TGA, known by the name's ".tga" ending (it has
-// no mark of its own), and BMP and JPEG, known by their first bytes; SDL2_image's other decoders
-// are never used. A decoder reads a picture's size from its header and allocates (and clears)
-// all of its pixels before it reads any, so a few damaged header bytes could make it take
-// gigabytes. While a picture decodes or converts, no single allocation through SDL may exceed
-// what kMaxPictureSide x kMaxPictureSide pixels of four bytes need; a larger picture does not load.
+// TextureLoader.h). The game reads the formats of its data, TGA, known by the name's ".tga" ending
+// (it has no mark of its own), and BMP and JPEG, and the PNG of its screenshots, these three known
+// by their first bytes; SDL2_image's other decoders are never used. A decoder reads a picture's
+// size from its header and allocates (and clears) all of its pixels before it reads any, so a few
+// damaged header bytes could make it take gigabytes. While a picture decodes or converts, no single
+// allocation through SDL may exceed what kMaxPictureSide x kMaxPictureSide pixels of four bytes
+// need; a larger picture does not load.
 #pragma once
 
 #include <SDL.h>

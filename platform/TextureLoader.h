@@ -1,7 +1,7 @@
-// Loads a picture file (BMP, TGA or JPEG) into a new texture of a render device, the way the
-// game's pictures are loaded: the texture takes the picture's size, holds it top row first
-// (row 0 is v = 0) in the requested format, and with a colour key every pixel equal to the key
-// becomes transparent black.
+// Loads a picture file (BMP, TGA or JPEG; PNG for screenshots) into a new texture of a render
+// device, the way the game's pictures are loaded: the texture takes the picture's size, holds it
+// top row first (row 0 is v = 0) in the requested format, and with a colour key every pixel equal
+// to the key becomes transparent black.
 #pragma once
 
 #include <string>
