@@ -1,7 +1,7 @@
 // A picture file through the game's two picture readers: LoadTextureFromFile (into a texture of
 // a recording device, keyed on opaque white as the menu labels are) and LoadPicture. The file is
-// named as the game names such a picture: .bmp or .jpg after the format's mark, otherwise .tga,
-// the one format SDL2_image knows only by its name. Both readers see the same picture: same size,
+// named as the game names such a picture: .bmp, .jpg or .png after the format's mark, otherwise
+// .tga, the one format known only by its name. Both readers see the same picture: same size,
 // and every texel the picture's colour (within a step) or keyed away.
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,8 @@ namespace {
 const char* Extension(const std::uint8_t* data, std::size_t size) {
   if (size >= 2 && data[0] == 'B' && data[1] == 'M') return ".bmp";
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return ".jpg";
+  if (size >= 4 && data[0] == 0x89 && data[1] == 'P' && data[2] == 'N' && data[3] == 'G')
+    return ".png";
   return ".tga";
 }
 

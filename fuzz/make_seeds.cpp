@@ -2,8 +2,9 @@
 // sounds: a fuzzer mutates a 24 x 18 picture or a few hundred samples far faster than the
 // full-size files, and their headers keep every field the readers look at. And high-score tables
 // as the game writes them.
-//   fuzz_seeds OUT_DIR FILE...      each FILE (.bmp, .tga, .jpg, .wav) into OUT_DIR, same name
-//   fuzz_seeds --highscores OUT_DIR fresh.dat, the tables of a first start, and played.dat, names
+//   fuzz_seeds OUT_DIR FILE...      each FILE (.bmp, .tga, .jpg, .png, .wav) into OUT_DIR, same
+//   name fuzz_seeds --highscores OUT_DIR fresh.dat, the tables of a first start, and played.dat,
+//   names
 //                                   and scores of every length
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +39,8 @@ void SmallPicture(const fs::path& from, const fs::path& to) {
     WriteBmp24(to.string(), small);
   } else if (ext == ".tga") {
     WriteTga32(to.string(), small);
+  } else if (ext == ".png") {
+    WritePng(to.string(), small);
   } else {
     WriteJpeg(to.string(), small, 90);
   }
