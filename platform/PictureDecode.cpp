@@ -10,9 +10,9 @@ namespace vz {
 
 namespace {
 
+constexpr std::size_t kMaxPicturePixels = std::size_t{kMaxPictureSide} * kMaxPictureSide;
 // The pixels, plus the few bytes SDL adds to align them.
-constexpr std::size_t kMaxPictureBytes =
-    std::size_t{kMaxPictureSide} * std::size_t{kMaxPictureSide} * 4 + 4096;
+constexpr std::size_t kMaxPictureBytes = kMaxPicturePixels * 4 + 4096;
 
 // SDL's own allocator, which the capped one hands every allocation it allows to: memory from
 // either is the same memory.
@@ -57,6 +57,12 @@ TSurface Capped(F step) {
   t_refused = false;
   TSurface surface(step());
   t_capped = false;
+  // A picture of fewer bytes a pixel fits in the memory of a larger one, but is no less large.
+  if (surface && static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) >
+                     kMaxPicturePixels) {
+    surface.reset();
+    t_refused = true;
+  }
   if (!surface && t_refused) {
     SDL_SetError("the picture is larger than %d x %d pixels", kMaxPictureSide, kMaxPictureSide);
   }

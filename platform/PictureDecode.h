@@ -5,7 +5,7 @@
 // size from its header and allocates (and clears) all of its pixels before it reads any, so a few
 // damaged header bytes could make it take gigabytes. While a picture decodes or converts, no single
 // allocation through SDL may exceed what kMaxPictureSide x kMaxPictureSide pixels of four bytes
-// need; a larger picture does not load.
+// need, and a picture of more pixels than that does not load.
 #pragma once
 
 #include <SDL.h>

@@ -753,28 +753,36 @@ TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
 }
 
 // The decoder would allocate and clear a picture's pixels from its header's size before reading
-// any: a header that claims more than the game takes is refused first, by both loaders.
+// any: a header that claims more than the game takes is refused first, by both loaders, whatever
+// the bytes of a pixel.
 TEST(TextureLoader, APictureLargerThanTheGameTakesIsRefusedBeforeItsPixelsAreRead) {
-  const TTempFile tga("tga");
-  std::uint8_t header[18] = {};  // 16384 x 16384 uncompressed 32-bit, and no pixels
-  header[2] = 2;
-  header[13] = 0x40;
-  header[15] = 0x40;
-  header[16] = 32;
-  std::ofstream(tga.Path(), std::ios::binary).write(reinterpret_cast<const char*>(header), 18);
+  struct Case {
+    int width, height, bits;
+  } const cases[] = {{16384, 16384, 32}, {4097, 4096, 24}};
   const std::string reason = "larger than 4096 x 4096 pixels";
+  for (const Case& c : cases) {
+    const TTempFile tga("tga");
+    std::uint8_t header[18] = {};  // uncompressed true colour, and no pixels
+    header[2] = 2;
+    header[12] = static_cast<std::uint8_t>(c.width);
+    header[13] = static_cast<std::uint8_t>(c.width >> 8);
+    header[14] = static_cast<std::uint8_t>(c.height);
+    header[15] = static_cast<std::uint8_t>(c.height >> 8);
+    header[16] = static_cast<std::uint8_t>(c.bits);
+    std::ofstream(tga.Path(), std::ios::binary).write(reinterpret_cast<const char*>(header), 18);
 
-  TRecordingDevice device;
-  TTextureRef texture;
-  std::string error;
-  EXPECT_TRUE(Failed(
-      LoadTextureFromFile(device, tga.Path(), FormatA8R8G8B8, kNoColorKey, &texture, &error)));
-  EXPECT_NE(error.find(reason), std::string::npos) << error;
-  try {
-    LoadPicture(tga.Path());
-    ADD_FAILURE() << "the picture loaded";
-  } catch (const InOutError& e) {
-    EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    TRecordingDevice device;
+    TTextureRef texture;
+    std::string error;
+    EXPECT_TRUE(Failed(
+        LoadTextureFromFile(device, tga.Path(), FormatA8R8G8B8, kNoColorKey, &texture, &error)));
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    try {
+      LoadPicture(tga.Path());
+      ADD_FAILURE() << c.width << " x " << c.height << " loaded";
+    } catch (const InOutError& e) {
+      EXPECT_NE(std::string(e.what()).find(reason), std::string::npos) << e.what();
+    }
   }
 }
 
