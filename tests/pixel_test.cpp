@@ -753,8 +753,9 @@ TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
 }
 
 // The decoder would allocate and clear a picture's pixels from its header's size before reading
-// any: a header that claims more than the game takes is refused first, by both loaders, whatever
-// the bytes of a pixel.
+// any: a header that claims more memory than the game allows is refused before that allocation,
+// and one of fewer bytes a pixel but more pixels than the game takes as soon as it is decoded, by
+// both loaders.
 TEST(TextureLoader, APictureLargerThanTheGameTakesIsRefusedBeforeItsPixelsAreRead) {
   struct Case {
     int width, height, bits;
