@@ -2,11 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
 #include "game/GameState.h"
 #include "game/Sparks.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Clock.h"
 #include "scene/Models.h"
 

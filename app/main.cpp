@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/unitMain.h"
+#include "app/MainWindow.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -116,6 +116,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  vz::TfrmD3D window(run);
+  vz::TMainWindow window(run);
   return window.Run();
 }

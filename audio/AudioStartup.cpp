@@ -1,13 +1,13 @@
 #include "audio/AudioStartup.h"
 
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
 
 namespace vz {
 
 TAudioStart StartAudio() {
-  if (!InitDirectSound()) return TAudioStart::NoSound;
-  if (!InitDirectMusic()) return TAudioStart::MusicInitFailed;
+  if (!InitSound()) return TAudioStart::NoSound;
+  if (!InitMusic()) return TAudioStart::MusicInitFailed;
   if (!PlaySegment(StartTheme)) return TAudioStart::ThemeFailed;
   return TAudioStart::Started;
 }

@@ -7,11 +7,11 @@ namespace vz {
 enum class TAudioStart {
   Started,          // effects loaded, the start theme playing
   NoSound,          // no audio device: the game runs silently, without music; no message
-  MusicInitFailed,  // InitDirectMusic failed: a fatal error captioned "InitDirectMusic", code 1
+  MusicInitFailed,  // InitMusic failed: a fatal error captioned "InitDirectMusic", code 1
   ThemeFailed,      // the start theme did not play: a fatal error captioned "PlaySegment", code 1
 };
 
-// InitDirectSound (setting SoundAvailable), then, with a device, InitDirectMusic and
+// InitSound (setting SoundAvailable), then, with a device, InitMusic and
 // PlaySegment(StartTheme). Stops at the first failure and says which it was; showing the fatal
 // error is the caller's part.
 TAudioStart StartAudio();

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
 #include "platform/AudioDevice.h"
 
 namespace vz {
@@ -42,12 +42,12 @@ void BM_AudioStartUp(benchmark::State& state) {
   bool silent = false;
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    if (!InitDirectSound()) {
+    if (!InitSound()) {
       state.SkipWithError("no audio device");
       return;
     }
     const Clock::time_point soundDone = Clock::now();
-    if (!InitDirectMusic()) {
+    if (!InitMusic()) {
       state.SkipWithError("no synthesizer");
       return;
     }

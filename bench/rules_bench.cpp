@@ -5,14 +5,14 @@
 
 #include <string>
 
+#include "game/FigShapes.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
 #include "game/Lines.h"
 #include "game/Sparks.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
-#include "scene/FigShapes.h"
 
 namespace vz {
 namespace {

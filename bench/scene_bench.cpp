@@ -7,7 +7,7 @@
 #include "game/Lines.h"
 #include "game/Sparks.h"
 #include "platform/RenderDevice.h"
-#include "scene/D3DFields.h"
+#include "render/Gpu.h"
 #include "scene/GameScene.h"
 #include "scene/Models.h"
 #include "tests/SceneFixture.h"
@@ -30,7 +30,7 @@ void BM_DrawGameScene(benchmark::State& state) {
     AddSpark(i % 2 == 0 ? 1 : -1, 3.0F + static_cast<float>(i % 5),
              12.0F + static_cast<float>(i % 7));
   BrickQuality = static_cast<std::uint8_t>(state.range(0));
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   for (auto _ : state) {
     device.Clear(0x000555A5U, 1.0F);
     device.BeginScene();

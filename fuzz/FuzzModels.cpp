@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/D3DSetup.h"
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/Paths.h"
 #include "platform/RecordingDevice.h"
-#include "scene/D3DFields.h"
-#include "scene/ModelLoader.h"
+#include "render/Display.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 
 namespace vz::fuzz {
 
 void PrepareModelLoading() {
   SetUserDir(WorkFolder());
-  D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
+  Gpu.Device = std::make_unique<TRecordingDevice>();
   if (Failed(CreateModelBuffers())) std::abort();
 }
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "fuzz/FuzzFiles.h"
+#include "game/FigShapes.h"
 #include "platform/Errors.h"
-#include "scene/FigShapes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file = vz::fuzz::WriteInput("images.dat", data, size);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "audio/unitMusic.h"
+#include "audio/Music.h"
 #include "platform/MidiSynth.h"
 
 namespace {

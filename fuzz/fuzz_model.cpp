@@ -8,7 +8,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzModels.h"
 #include "platform/Errors.h"
-#include "scene/ModelLoader.h"
+#include "render/ModelLoader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   vz::fuzz::PrepareModelLoading();

@@ -11,7 +11,7 @@
 #include "fuzz/FuzzFiles.h"
 #include "fuzz/FuzzModels.h"
 #include "platform/Errors.h"
-#include "scene/ModelLoader.h"
+#include "render/ModelLoader.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <tuple>
 
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/GameState.h"
 #include "menu/Settings.h"

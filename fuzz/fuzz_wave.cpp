@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "fuzz/FuzzFiles.h"
 #include "platform/AudioDevice.h"
 

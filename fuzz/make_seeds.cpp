@@ -14,7 +14,7 @@
 #include <string>
 
 #include "audio/WaveFile.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Files.h"
 #include "tools/audio/WaveFiles.h"
 #include "tools/kit/ImageFiles.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "game/GameState.h"
 #include "game/Sparks.h"
 #include "platform/Random.h"
@@ -80,7 +80,8 @@ void TFigure::TryTurn() {
 
 void TFigure::AnimateTurn() {
   TGameState& g = GameState;
-  TurnAngle += static_cast<float>(g.FrameDelta) * g.RotationSpeed * std::numbers::pi_v<float> / 180.0F;
+  TurnAngle +=
+      static_cast<float>(g.FrameDelta) * g.RotationSpeed * std::numbers::pi_v<float> / 180.0F;
   g.TurnMatrix = MatrixRotationZ(g.TurnForward != 0 ? -TurnAngle : TurnAngle);
   if (TurnAngle > std::numbers::pi_v<float> / 2) {
     const std::int32_t target = TargetTurn();

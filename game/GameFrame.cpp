@@ -3,14 +3,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/dx8di.h"
-#include "audio/unitMusic.h"
+#include "audio/Music.h"
+#include "common/KeySnapshot.h"
 #include "game/GameTypes.h"
 #include "game/Lines.h"
 #include "game/Message.h"
 #include "game/Sparks.h"
 #include "game/StateScreens.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 
@@ -118,23 +118,23 @@ void UpdateFrameDelta() {
 
 void PollArrowAndEscKeys() {
   TGameState& g = GameState;
-  PollHeldKey(KeyIsDown(DIK_UP), g.KeyUp, g.TurnTimer, 600);
-  PollHeldKey(KeyIsDown(DIK_DOWN), g.KeyDown, g.DropTimer, 1000);
-  PollHeldKey(KeyIsDown(DIK_LEFT), g.KeyLeft, g.SideTimer, g.SideRepeatInterval);
-  PollHeldKey(KeyIsDown(DIK_RIGHT), g.KeyRight, g.SideTimer, g.SideRepeatInterval);
-  PollHeldKey(KeyIsDown(DIK_ESCAPE), g.KeyEsc, g.EscTimer, 1000);
+  PollHeldKey(KeyIsDown(SC_UP), g.KeyUp, g.TurnTimer, 600);
+  PollHeldKey(KeyIsDown(SC_DOWN), g.KeyDown, g.DropTimer, 1000);
+  PollHeldKey(KeyIsDown(SC_LEFT), g.KeyLeft, g.SideTimer, g.SideRepeatInterval);
+  PollHeldKey(KeyIsDown(SC_RIGHT), g.KeyRight, g.SideTimer, g.SideRepeatInterval);
+  PollHeldKey(KeyIsDown(SC_ESCAPE), g.KeyEsc, g.EscTimer, 1000);
 }
 
 void PollGameKeys() {
   if (!KeyboardReady || !ReadKeyboard()) return;
   TGameState& g = GameState;
   PollArrowAndEscKeys();
-  PollHeldKey(KeyIsDown(DIK_SPACE), g.KeySpace, g.DropTimer, 1000);
-  PollHeldKey(KeyIsDown(DIK_RETURN), g.KeyEnter, g.EnterTimer, 1000);
-  PollHeldKey(KeyIsDown(DIK_LCONTROL) || KeyIsDown(DIK_RCONTROL), g.KeyCtrl, g.DropTimer, 1000);
-  PollHeldKey(KeyIsDown(DIK_P) || KeyIsDown(DIK_PAUSE), g.KeyPause, g.PauseTimer, 1000);
-  g.KeyY = KeyIsDown(DIK_Y) ? 1 : 0;
-  g.KeyN = KeyIsDown(DIK_N) ? 1 : 0;
+  PollHeldKey(KeyIsDown(SC_SPACE), g.KeySpace, g.DropTimer, 1000);
+  PollHeldKey(KeyIsDown(SC_RETURN), g.KeyEnter, g.EnterTimer, 1000);
+  PollHeldKey(KeyIsDown(SC_LCONTROL) || KeyIsDown(SC_RCONTROL), g.KeyCtrl, g.DropTimer, 1000);
+  PollHeldKey(KeyIsDown(SC_P) || KeyIsDown(SC_PAUSE), g.KeyPause, g.PauseTimer, 1000);
+  g.KeyY = KeyIsDown(SC_Y) ? 1 : 0;
+  g.KeyN = KeyIsDown(SC_N) ? 1 : 0;
 }
 
 void GameFrame() {

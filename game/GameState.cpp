@@ -1,16 +1,17 @@
 #include "game/GameState.h"
 
+#include "game/FigShapes.h"
 #include "game/Sparks.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
-#include "scene/FigShapes.h"
 
 namespace vz {
 
 TGameState GameState;
 
 TGameState::TGameState()
-    : FlipSavedMatrix(MatrixIdentity()), FlipMatrix(MatrixIdentity()),
+    : FlipSavedMatrix(MatrixIdentity()),
+      FlipMatrix(MatrixIdentity()),
       TurnMatrix(MatrixIdentity()) {}
 
 void ClearGlass() {
@@ -27,7 +28,8 @@ void FillGlassWithBricks() {
     for (int col = 1; col <= kGlassCols; ++col) {
       TGlassCell& cell = Cell(row, col);
       cell.Empty = 1;
-      cell.Brick = std::make_unique<TBrick>(1, static_cast<float>(col), static_cast<float>(row), 0.0F);
+      cell.Brick =
+          std::make_unique<TBrick>(1, static_cast<float>(col), static_cast<float>(row), 0.0F);
     }
   }
 }

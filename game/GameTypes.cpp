@@ -1,6 +1,6 @@
 #include "game/GameTypes.h"
 
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "game/GameState.h"
 #include "game/Message.h"
 #include "platform/Checked.h"

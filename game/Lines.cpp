@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "game/GameState.h"
 #include "game/Message.h"
 #include "platform/Checked.h"

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "audio/unitMusic.h"
+#include "audio/Music.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Clock.h"
 
 namespace vz {

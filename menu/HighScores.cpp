@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "font/unitFont.h"
+#include "font/Font.h"
 #include "game/GameState.h"
+#include "menu/Menu.h"
 #include "menu/MenuDraw.h"
-#include "menu/unitMenu.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "scene/GameScene.h"
@@ -104,7 +104,7 @@ void LoadHighScores() {
 
 void SaveHighScores() { WriteFileAtomically(HighScoresPath(), EncodeHighScores(HighScores)); }
 
-void FormKeyPress(std::uint8_t ch) {
+void NameEntryKeyPress(std::uint8_t ch) {
   if (MenuState.NameEntryActive == 0) return;
   std::string& name = EditedEntry().PlayerName;
   if (ch == 13) {

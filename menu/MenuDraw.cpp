@@ -4,15 +4,15 @@
 #include <cstring>
 #include <numbers>
 
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
-#include "font/unitFont.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
+#include "font/Font.h"
 #include "game/GameState.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/TextureLoader.h"
-#include "scene/D3DFields.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/GameScene.h"
-#include "scene/ModelLoader.h"
 
 namespace vz {
 
@@ -25,7 +25,7 @@ constexpr float kDegree = std::numbers::pi_v<float> / 180;
 constexpr float kLabelWidth = 10.5F, kLabelGrown = 11.55F, kLabelAspect = 5.4F;
 constexpr std::int32_t kDim = 101, kBright = 202;
 
-TRenderDevice& Device() { return *D3D.FD3DDevice; }
+TRenderDevice& Device() { return *Gpu.Device; }
 
 TMatrix At(float dx, float dy, float z) {
   return MatrixTranslation(GlassCentreX + dx, GlassCentreY + dy, z);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
 #include "game/GameState.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"

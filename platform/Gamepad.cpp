@@ -7,23 +7,23 @@ namespace vz {
 TPadKeys PadButtonKeys(TPadButton button) {
   switch (button) {
     case TPadButton::South:
-      return {{DIK_SPACE, DIK_RETURN}, 13};
+      return {{SC_SPACE, SC_RETURN}, 13};
     case TPadButton::East:
-      return {{DIK_LCONTROL, 0}, 0};
+      return {{SC_LCONTROL, 0}, 0};
     case TPadButton::North:
-      return {{DIK_UP, 0}, 0};
+      return {{SC_UP, 0}, 0};
     case TPadButton::Start:
-      return {{DIK_P, 0}, 0};
+      return {{SC_P, 0}, 0};
     case TPadButton::Back:
-      return {{DIK_ESCAPE, 0}, 27};
+      return {{SC_ESCAPE, 0}, 27};
     case TPadButton::DpadUp:
-      return {{DIK_UP, 0}, 0};
+      return {{SC_UP, 0}, 0};
     case TPadButton::DpadDown:
-      return {{DIK_DOWN, 0}, 0};
+      return {{SC_DOWN, 0}, 0};
     case TPadButton::DpadLeft:
-      return {{DIK_LEFT, 0}, 0};
+      return {{SC_LEFT, 0}, 0};
     case TPadButton::DpadRight:
-      return {{DIK_RIGHT, 0}, 0};
+      return {{SC_RIGHT, 0}, 0};
     default:
       return {};
   }
@@ -42,7 +42,7 @@ void TPadKeyboard::Set(TPad& pad, int source, bool down, std::vector<TPadKeyEven
   bool& held = pad.Held[static_cast<std::size_t>(source)];
   if (held == down) return;
   held = down;
-  static constexpr int kStickKeys[4] = {DIK_LEFT, DIK_RIGHT, DIK_UP, DIK_DOWN};
+  static constexpr int kStickKeys[4] = {SC_LEFT, SC_RIGHT, SC_UP, SC_DOWN};
   const TPadKeys keys = source >= kStickLeft ? TPadKeys{{kStickKeys[source - kStickLeft], 0}, 0}
                                              : PadButtonKeys(static_cast<TPadButton>(source));
   for (int code : keys.ScanCodes) {

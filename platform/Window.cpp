@@ -16,125 +16,125 @@ namespace {
 int ScanCodeByPosition(SDL_Scancode sc) {
   switch (sc) {
     case SDL_SCANCODE_ESCAPE:
-      return DIK_ESCAPE;
+      return SC_ESCAPE;
     case SDL_SCANCODE_1:
-      return DIK_1;
+      return SC_1;
     case SDL_SCANCODE_2:
-      return DIK_2;
+      return SC_2;
     case SDL_SCANCODE_3:
-      return DIK_3;
+      return SC_3;
     case SDL_SCANCODE_4:
-      return DIK_4;
+      return SC_4;
     case SDL_SCANCODE_5:
-      return DIK_5;
+      return SC_5;
     case SDL_SCANCODE_6:
-      return DIK_6;
+      return SC_6;
     case SDL_SCANCODE_7:
-      return DIK_7;
+      return SC_7;
     case SDL_SCANCODE_8:
-      return DIK_8;
+      return SC_8;
     case SDL_SCANCODE_9:
-      return DIK_9;
+      return SC_9;
     case SDL_SCANCODE_0:
-      return DIK_0;
+      return SC_0;
     case SDL_SCANCODE_MINUS:
-      return DIK_MINUS;
+      return SC_MINUS;
     case SDL_SCANCODE_EQUALS:
-      return DIK_EQUALS;
+      return SC_EQUALS;
     case SDL_SCANCODE_BACKSPACE:
-      return DIK_BACK;
+      return SC_BACK;
     case SDL_SCANCODE_TAB:
-      return DIK_TAB;
+      return SC_TAB;
     case SDL_SCANCODE_LEFTBRACKET:
-      return DIK_LBRACKET;
+      return SC_LBRACKET;
     case SDL_SCANCODE_RIGHTBRACKET:
-      return DIK_RBRACKET;
+      return SC_RBRACKET;
     case SDL_SCANCODE_RETURN:
-      return DIK_RETURN;
+      return SC_RETURN;
     case SDL_SCANCODE_LCTRL:
-      return DIK_LCONTROL;
+      return SC_LCONTROL;
     case SDL_SCANCODE_SEMICOLON:
-      return DIK_SEMICOLON;
+      return SC_SEMICOLON;
     case SDL_SCANCODE_APOSTROPHE:
-      return DIK_APOSTROPHE;
+      return SC_APOSTROPHE;
     case SDL_SCANCODE_GRAVE:
-      return DIK_GRAVE;
+      return SC_GRAVE;
     case SDL_SCANCODE_LSHIFT:
-      return DIK_LSHIFT;
+      return SC_LSHIFT;
     case SDL_SCANCODE_BACKSLASH:
-      return DIK_BACKSLASH;
+      return SC_BACKSLASH;
     case SDL_SCANCODE_COMMA:
-      return DIK_COMMA;
+      return SC_COMMA;
     case SDL_SCANCODE_PERIOD:
-      return DIK_PERIOD;
+      return SC_PERIOD;
     case SDL_SCANCODE_SLASH:
-      return DIK_SLASH;
+      return SC_SLASH;
     case SDL_SCANCODE_RSHIFT:
-      return DIK_RSHIFT;
+      return SC_RSHIFT;
     case SDL_SCANCODE_KP_MULTIPLY:
-      return DIK_MULTIPLY;
+      return SC_MULTIPLY;
     case SDL_SCANCODE_LALT:
-      return DIK_LMENU;
+      return SC_LMENU;
     case SDL_SCANCODE_SPACE:
-      return DIK_SPACE;
+      return SC_SPACE;
     case SDL_SCANCODE_CAPSLOCK:
-      return DIK_CAPITAL;
+      return SC_CAPITAL;
     case SDL_SCANCODE_F1:
-      return DIK_F1;
+      return SC_F1;
     case SDL_SCANCODE_F2:
-      return DIK_F2;
+      return SC_F2;
     case SDL_SCANCODE_F3:
-      return DIK_F3;
+      return SC_F3;
     case SDL_SCANCODE_F4:
-      return DIK_F4;
+      return SC_F4;
     case SDL_SCANCODE_F5:
-      return DIK_F5;
+      return SC_F5;
     case SDL_SCANCODE_F6:
-      return DIK_F6;
+      return SC_F6;
     case SDL_SCANCODE_F7:
-      return DIK_F7;
+      return SC_F7;
     case SDL_SCANCODE_F8:
-      return DIK_F8;
+      return SC_F8;
     case SDL_SCANCODE_F9:
-      return DIK_F9;
+      return SC_F9;
     case SDL_SCANCODE_F10:
-      return DIK_F10;
+      return SC_F10;
     case SDL_SCANCODE_NUMLOCKCLEAR:
-      return DIK_NUMLOCK;
+      return SC_NUMLOCK;
     case SDL_SCANCODE_SCROLLLOCK:
-      return DIK_SCROLL;
+      return SC_SCROLL;
     case SDL_SCANCODE_F11:
-      return DIK_F11;
+      return SC_F11;
     case SDL_SCANCODE_F12:
-      return DIK_F12;
+      return SC_F12;
     case SDL_SCANCODE_KP_ENTER:
-      return DIK_NUMPADENTER;
+      return SC_NUMPADENTER;
     case SDL_SCANCODE_RCTRL:
-      return DIK_RCONTROL;
+      return SC_RCONTROL;
     case SDL_SCANCODE_RALT:
-      return DIK_RMENU;
+      return SC_RMENU;
     case SDL_SCANCODE_PAUSE:
-      return DIK_PAUSE;
+      return SC_PAUSE;
     case SDL_SCANCODE_HOME:
-      return DIK_HOME;
+      return SC_HOME;
     case SDL_SCANCODE_UP:
-      return DIK_UP;
+      return SC_UP;
     case SDL_SCANCODE_PAGEUP:
-      return DIK_PRIOR;
+      return SC_PRIOR;
     case SDL_SCANCODE_LEFT:
-      return DIK_LEFT;
+      return SC_LEFT;
     case SDL_SCANCODE_RIGHT:
-      return DIK_RIGHT;
+      return SC_RIGHT;
     case SDL_SCANCODE_END:
-      return DIK_END;
+      return SC_END;
     case SDL_SCANCODE_DOWN:
-      return DIK_DOWN;
+      return SC_DOWN;
     case SDL_SCANCODE_PAGEDOWN:
-      return DIK_NEXT;
+      return SC_NEXT;
     case SDL_SCANCODE_INSERT:
-      return DIK_INSERT;
+      return SC_INSERT;
     case SDL_SCANCODE_DELETE:
-      return DIK_DELETE;
+      return SC_DELETE;
     default:
       return 0;
   }
@@ -142,9 +142,9 @@ int ScanCodeByPosition(SDL_Scancode sc) {
 
 // Letter keys go by the label the player reads on them, so Y, N and P work on any layout.
 int ScanCodeOf(const SDL_Keysym& key) {
-  static constexpr int kLetters[26] = {
-      DIK_A, DIK_B, DIK_C, DIK_D, DIK_E, DIK_F, DIK_G, DIK_H, DIK_I, DIK_J, DIK_K, DIK_L, DIK_M,
-      DIK_N, DIK_O, DIK_P, DIK_Q, DIK_R, DIK_S, DIK_T, DIK_U, DIK_V, DIK_W, DIK_X, DIK_Y, DIK_Z};
+  static constexpr int kLetters[26] = {SC_A, SC_B, SC_C, SC_D, SC_E, SC_F, SC_G, SC_H, SC_I,
+                                       SC_J, SC_K, SC_L, SC_M, SC_N, SC_O, SC_P, SC_Q, SC_R,
+                                       SC_S, SC_T, SC_U, SC_V, SC_W, SC_X, SC_Y, SC_Z};
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return kLetters[key.sym - SDLK_a];
   return ScanCodeByPosition(key.scancode);
 }

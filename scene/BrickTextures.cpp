@@ -5,7 +5,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Picture.h"
-#include "scene/D3DFields.h"
+#include "render/Gpu.h"
 
 namespace vz {
 
@@ -59,12 +59,11 @@ void InitBrickTextures() {
     throw InOutError(std::string(kBrickPictureFile) + ": the picture is wider than " +
                      std::to_string(kMaxBrickPictureWidth) + " pixels");
   }
-  const TFormat format = D3D.TextureFormat;
+  const TFormat format = Gpu.TextureFormat;
   const int size = TexelSize(format);
   for (int k = 1; k <= 8; ++k) {
     BrickTextures[k].reset();
-    if (Failed(D3D.FD3DDevice->CreateTexture(picture.Width, picture.Height, format,
-                                             &BrickTextures[k])))
+    if (Failed(Gpu.Device->CreateTexture(picture.Width, picture.Height, format, &BrickTextures[k])))
       continue;
     TLockedRect locked;
     if (Failed(BrickTextures[k]->LockRect(&locked))) continue;

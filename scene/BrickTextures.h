@@ -12,7 +12,7 @@ inline constexpr int kMaxBrickPictureWidth = 2051;
 
 extern CheckedArray<TTextureRef, 1, 8> BrickTextures;
 
-// Builds BrickTextures 1..8 on the current device in D3D.TextureFormat. Raises InOutError when the
+// Builds BrickTextures 1..8 on the current device in Gpu.TextureFormat. Raises InOutError when the
 // picture is missing, unreadable or wider than 2051 pixels.
 void InitBrickTextures();
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "game/GameState.h"
 #include "menu/MenuDraw.h"
 #include "platform/Picture.h"
 #include "platform/TextureLoader.h"
-#include "scene/D3DFields.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/Hud.h"
-#include "scene/ModelLoader.h"
 
 namespace vz {
 
@@ -34,7 +34,7 @@ constexpr TCorner kQuadCorners[4] = {
 
 void DrawQuadStrip(const TVertexBufferRef& quad, std::uint32_t stride, std::uint32_t fvf,
                    const TMatrix& world) {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   device.SetStreamSource(0, quad, stride);
   device.SetVertexShader(fvf);
   device.SetTransform(TTransformState::World, world);
@@ -52,7 +52,7 @@ void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* 
   for (const char* file : files) {
     textures->reset();
     std::string error;
-    if (Failed(LoadTextureFromFile(*D3D.FD3DDevice, file, D3D.TextureFormat, colorKey, textures,
+    if (Failed(LoadTextureFromFile(*Gpu.Device, file, Gpu.TextureFormat, colorKey, textures,
                                    &error))) {
       // The game goes on with the quad drawn plain; the maintainer hears which file it was.
       const std::string note = error + " (drawn without its picture)";
@@ -114,7 +114,7 @@ void InitTexturesBreakGameStates() {
 void FillEffectsQuad(std::int32_t alpha) {
   std::uint8_t* data = nullptr;
   const TResult r =
-      D3D.FD3DVBEffects ? D3D.FD3DVBEffects->Lock(0, 4 * sizeof(TTexVertex), &data) : kResultFail;
+      Gpu.EffectsQuad ? Gpu.EffectsQuad->Lock(0, 4 * sizeof(TTexVertex), &data) : kResultFail;
   if (Failed(r)) {
     if (SceneFatalError) SceneFatalError("FD3DVBEffects.Lock", r);
     return;
@@ -126,7 +126,7 @@ void FillEffectsQuad(std::int32_t alpha) {
                   kQuadCorners[k].U, kQuadCorners[k].V};
   }
   std::memcpy(data, corners, sizeof corners);
-  D3D.FD3DVBEffects->Unlock();
+  Gpu.EffectsQuad->Unlock();
 }
 
 void FillFadeQuad(std::int32_t alpha) {
@@ -135,17 +135,16 @@ void FillFadeQuad(std::int32_t alpha) {
     std::uint32_t Diffuse;
   };
   std::uint8_t* data = nullptr;
-  if (!D3D.FD3DVBFade || Failed(D3D.FD3DVBFade->Lock(0, 4 * sizeof(TColouredVertex), &data)))
-    return;
+  if (!Gpu.FadeQuad || Failed(Gpu.FadeQuad->Lock(0, 4 * sizeof(TColouredVertex), &data))) return;
   const std::uint32_t colour = ColorArgb(static_cast<std::uint32_t>(alpha), 0, 0, 0);
   TColouredVertex corners[4];
   for (int k = 0; k < 4; ++k) corners[k] = {kQuadCorners[k].X, kQuadCorners[k].Y, 0, colour};
   std::memcpy(data, corners, sizeof corners);
-  D3D.FD3DVBFade->Unlock();
+  Gpu.FadeQuad->Unlock();
 }
 
 void DrawGameBackground(int gameType) {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   device.SetTexture(0, Scene.GameBackgrounds[gameType]);
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
   device.SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
@@ -170,10 +169,10 @@ void DrawFlyingRows() {
 }
 
 void DrawSparks() {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   device.SetTransform(TTransformState::World, MatrixIdentity());
   device.SetRenderState(TRenderState::Lighting, 0);
-  device.SetStreamSource(0, D3D.FD3DVBEffects, sizeof(TTexVertex));
+  device.SetStreamSource(0, Gpu.EffectsQuad, sizeof(TTexVertex));
   device.SetVertexShader(kFvfTextured);
   device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
   device.SetRenderState(TRenderState::SrcBlend, BlendSrcAlpha);
@@ -189,13 +188,13 @@ void DrawSparks() {
 }
 
 void DrawFadeOverlay() {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   FillFadeQuad(GameState.FadeAlpha);
   device.SetRenderState(TRenderState::Lighting, 0);
   device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
   device.SetRenderState(TRenderState::SrcBlend, BlendSrcAlpha);
   device.SetRenderState(TRenderState::DestBlend, BlendInvSrcAlpha);
-  DrawQuadStrip(D3D.FD3DVBFade, 16, kFvfColored, AtGlassCentre(26, 20, -3.0F));
+  DrawQuadStrip(Gpu.FadeQuad, 16, kFvfColored, AtGlassCentre(26, 20, -3.0F));
   device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
   device.SetRenderState(TRenderState::Lighting, 1);
 }
@@ -210,7 +209,7 @@ void SwingBanner() {
 }
 
 void DrawStateBanner(int n) {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   const TMatrix swing = MatrixRotationY(Scene.SwingAngle);
   SwingBanner();
   device.SetRenderState(TRenderState::Lighting, 0);
@@ -224,7 +223,7 @@ void DrawStateBanner(int n) {
 }
 
 void SetSceneRenderStates(bool specular) {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   device.SetRenderState(TRenderState::CullMode, CullCounterClockwise);
   device.SetRenderState(TRenderState::Lighting, 1);
   device.SetRenderState(TRenderState::ShadeMode, ShadeGouraud);
@@ -235,7 +234,7 @@ void SetSceneRenderStates(bool specular) {
 }
 
 void DrawGameScene() {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   const TGameState& g = GameState;
   SetSceneRenderStates(true);
   device.SetRenderState(TRenderState::NormalizeNormals, 1);

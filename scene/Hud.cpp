@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "font/unitFont.h"
+#include "font/Font.h"
 #include "game/GameState.h"
 #include "game/GameTypes.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "scene/GameScene.h"
 
 namespace vz {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "game/FigShapes.h"
 #include "game/GameState.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/BrickTextures.h"
-#include "scene/D3DFields.h"
-#include "scene/FigShapes.h"
 #include "scene/GameScene.h"
-#include "scene/ModelLoader.h"
 
 namespace vz {
 
@@ -22,11 +22,11 @@ namespace {
 
 // A textured model: the texture modulates the lit brick material; unbound afterwards.
 void DrawTextured(const TDescription& d, const TTextureRef& texture, const TMatrix& world) {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   device.SetTexture(0, texture);
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
   device.SetMaterial(BrickMaterial);
-  device.SetStreamSource(0, D3D.FD3DVBTex, sizeof(TTexVertex));
+  device.SetStreamSource(0, Gpu.TexModelVertices, sizeof(TTexVertex));
   device.SetVertexShader(kFvfTextured);
   device.SetTransform(TTransformState::World, world);
   device.DrawPrimitive(PtTriangleList, static_cast<std::uint32_t>(d.FirstVertex),
@@ -37,11 +37,11 @@ void DrawTextured(const TDescription& d, const TTextureRef& texture, const TMatr
 }  // namespace
 
 void TModel::Draw() {
-  if (!D3D.FD3DDevice) return;
-  TRenderDevice& device = *D3D.FD3DDevice;
+  if (!Gpu.Device) return;
+  TRenderDevice& device = *Gpu.Device;
   const TDescription& d = Models.ModelDescriptions[ModelIndex];
   if (d.Textured) return DrawTextured(d, d.Texture, World);
-  device.SetStreamSource(0, D3D.FD3DVB, sizeof(TPlainVertex));
+  device.SetStreamSource(0, Gpu.ModelVertices, sizeof(TPlainVertex));
   device.SetVertexShader(kFvfPlain);
   device.SetTransform(TTransformState::World, World);
   if (d.SingleMaterial) {
@@ -74,7 +74,7 @@ TBrick::TBrick(std::int32_t textureNumber, float x, float y, float z)
 void TBrick::Draw() {
   // The quality setting takes effect at the next frame for every brick.
   ModelIndex = BrickQuality;
-  if (!D3D.FD3DDevice) return;
+  if (!Gpu.Device) return;
   DrawTextured(Models.ModelDescriptions[ModelIndex], BrickTextures[TextureNumber], World);
 }
 

@@ -4,16 +4,16 @@
 
 #include <filesystem>
 
-#include "app/D3DSetup.h"
-#include "font/unitFont.h"
+#include "font/Font.h"
 #include "menu/MenuDraw.h"
 #include "platform/GlDevice.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
+#include "render/Display.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/BrickTextures.h"
-#include "scene/D3DFields.h"
 #include "scene/GameScene.h"
-#include "scene/ModelLoader.h"
 
 namespace vz::test {
 
@@ -27,10 +27,10 @@ TSceneFixture::TSceneFixture(const std::string& gameDir, int width, int height) 
   userDir_ = (fs::temp_directory_path() / ("vz_scene_" + std::to_string(::getpid()))).string();
   fs::create_directories(userDir_);
   SetUserDir(userDir_);
-  D3D = TD3DFields{};
-  D3D.FD3DDevice = TGlDevice::Create(gl_->Context(), width, height, &error_);
-  if (!D3D.FD3DDevice) return;
-  D3D.TextureFormat = ChooseTextureFormat(true);
+  Gpu = TGpu{};
+  Gpu.Device = TGlDevice::Create(gl_->Context(), width, height, &error_);
+  if (!Gpu.Device) return;
+  Gpu.TextureFormat = ChooseTextureFormat(true);
   Models = TModelStore{};
   try {
     ConvertPictures();
@@ -65,7 +65,7 @@ TSceneFixture::~TSceneFixture() {
 }
 
 void TSceneFixture::DrawFrame() {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   device.Clear(0x000555A5U, 1.0F);
   device.BeginScene();
   DrawGameScene();
@@ -75,7 +75,7 @@ void TSceneFixture::DrawFrame() {
 
 TImage TSceneFixture::Shoot(const std::string& png) {
   DrawFrame();
-  TImage image = D3D.FD3DDevice->ReadPresentedFrame();
+  TImage image = Gpu.Device->ReadPresentedFrame();
   if (!png.empty()) SavePng(image, png);
   return image;
 }

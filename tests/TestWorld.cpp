@@ -1,13 +1,13 @@
 #include "tests/TestWorld.h"
 
-#include "app/dx8di.h"
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
+#include "common/KeySnapshot.h"
+#include "game/FigShapes.h"
 #include "game/GameFrame.h"
 #include "game/StateScreens.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
-#include "scene/FigShapes.h"
 
 namespace vz::test {
 
@@ -72,14 +72,14 @@ TPlayer::TPlayer(int gameType, std::uint64_t seed) {
     for (THighScoreEntry& entry : table) entry = {"Noname", 0};
   }
   SetKeyboardSource(&keyboard_);
-  CreateDirectInput();
+  CreateKeyboard();
   InitKeyboard();
   AcquireKeyboard(true);
   KeyboardReady = true;
 }
 
 TPlayer::~TPlayer() {
-  ReleaseDirectInput();
+  ReleaseKeyboard();
   SetKeyboardSource(nullptr);
   KeyboardReady = false;
   KeyState.fill(0);

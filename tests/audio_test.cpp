@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "audio/AudioStartup.h"
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/MidiSynth.h"
@@ -277,7 +277,7 @@ TEST_F(AudioTest, WithoutADeviceTheGameIsSilentButEveryRequestIsRecorded) {
 
   EXPECT_EQ(StartAudio(), TAudioStart::NoSound);
   EXPECT_FALSE(SoundAvailable);
-  EXPECT_FALSE(InitDirectMusic());
+  EXPECT_FALSE(InitMusic());
   PlaySound(sndWarning, false);
   PlaySound(sndFigureFall, true);
   EXPECT_EQ(SoundRequests(),
@@ -314,7 +314,7 @@ TEST_F(AudioTest, EffectsOfEveryPcmLayoutLoadAndSoundAtTheDeviceRate) {
       {"no channels", Wave(22050, 0, 16, 0.3, half), false},
       {"not a wave file", "RIFF", false},
   };
-  ASSERT_TRUE(InitDirectSound());
+  ASSERT_TRUE(InitSound());
   for (const Case& c : cases) {
     Sound("effect.wav", c.file);
     EXPECT_EQ(LoadWave(sndMenuMove, "effect.wav"), c.loads) << c.name;
@@ -338,7 +338,7 @@ TEST_F(AudioTest, AnEffectWithoutOneWholeFrameIsSilent) {
   std::string wave = Wave(kRate, 2, 16, 0, [](double) { return 0.0; });
   wave[40] = 1;  // the data tag's length
   wave += '\x7f';
-  ASSERT_TRUE(InitDirectSound());
+  ASSERT_TRUE(InitSound());
   Sound("effect.wav", wave);
   LoadWave(sndMenuMove, "effect.wav");
   TMixRecorder recorder;
@@ -351,7 +351,7 @@ TEST_F(AudioTest, LoadingStopsAtTheFirstEffectThatFails) {
   for (int i = 0; i < kSoundCount; ++i) {
     if (i != sndWarning) Sound(SoundFiles[static_cast<std::size_t>(i)], ToneEffect(0.3));
   }
-  ASSERT_TRUE(InitDirectSound());  // a missing effect does not take the device away
+  ASSERT_TRUE(InitSound());  // a missing effect does not take the device away
   EXPECT_TRUE(SoundAvailable);
   for (int i = 0; i < kSoundCount; ++i) EXPECT_EQ(EffectLoaded(i), i < sndWarning) << i;
   EXPECT_FALSE(LoadSounds());
@@ -359,7 +359,7 @@ TEST_F(AudioTest, LoadingStopsAtTheFirstEffectThatFails) {
 
 TEST_F(AudioTest, AnEffectAskedForAgainKeepsSoundingUnlessRestarted) {
   Sound("marked.wav", MarkedEffect());
-  ASSERT_TRUE(InitDirectSound());
+  ASSERT_TRUE(InitSound());
   ASSERT_TRUE(LoadWave(sndWarning, "marked.wav"));
 
   TMixRecorder recorder;
@@ -378,7 +378,7 @@ TEST_F(AudioTest, AnEffectAskedForAgainKeepsSoundingUnlessRestarted) {
 
 TEST_F(AudioTest, TheEffectVolumeFollowsTheSetting) {
   Sound(SoundFiles[0], ToneEffect(0.5));
-  ASSERT_TRUE(InitDirectSound());
+  ASSERT_TRUE(InitSound());
   struct Case {
     int volume;
     double gain;
@@ -416,8 +416,8 @@ TEST_F(AudioTest, TheStartThemeComesFromTheSettingAndMustPlay) {
 TEST_F(AudioTest, ThemesThatCannotPlayAreSkippedAfterOneSecond) {
   Theme(0, Midi(3000));
   Theme(2, "not a MIDI file");  // theme 1 is missing
-  ASSERT_TRUE(InitDirectSound());
-  ASSERT_TRUE(InitDirectMusic());
+  ASSERT_TRUE(InitSound());
+  ASSERT_TRUE(InitMusic());
 
   struct Case {
     int index;
@@ -459,8 +459,8 @@ TEST_F(AudioTest, ThemesThatCannotPlayAreSkippedAfterOneSecond) {
 TEST_F(AudioTest, AThemeThatEndsIsFollowedByTheNextOnlyAfterItsFirstSecond) {
   Theme(3, Midi(150));
   Theme(4, Midi(3000));
-  ASSERT_TRUE(InitDirectSound());
-  ASSERT_TRUE(InitDirectMusic());
+  ASSERT_TRUE(InitSound());
+  ASSERT_TRUE(InitMusic());
   ASSERT_TRUE(PlaySegment(3));
   EXPECT_FALSE(ThemeStopped());
 

@@ -182,15 +182,15 @@ TEST(GamepadTest, ButtonsPressTheKeysOfTheKeyboardGame) {
     TPadButton button;
     TPadKeys keys;
   } cases[] = {
-      {TPadButton::South, {{DIK_SPACE, DIK_RETURN}, 13}},
-      {TPadButton::East, {{DIK_LCONTROL, 0}, 0}},
-      {TPadButton::North, {{DIK_UP, 0}, 0}},
-      {TPadButton::Start, {{DIK_P, 0}, 0}},
-      {TPadButton::Back, {{DIK_ESCAPE, 0}, 27}},
-      {TPadButton::DpadUp, {{DIK_UP, 0}, 0}},
-      {TPadButton::DpadDown, {{DIK_DOWN, 0}, 0}},
-      {TPadButton::DpadLeft, {{DIK_LEFT, 0}, 0}},
-      {TPadButton::DpadRight, {{DIK_RIGHT, 0}, 0}},
+      {TPadButton::South, {{SC_SPACE, SC_RETURN}, 13}},
+      {TPadButton::East, {{SC_LCONTROL, 0}, 0}},
+      {TPadButton::North, {{SC_UP, 0}, 0}},
+      {TPadButton::Start, {{SC_P, 0}, 0}},
+      {TPadButton::Back, {{SC_ESCAPE, 0}, 27}},
+      {TPadButton::DpadUp, {{SC_UP, 0}, 0}},
+      {TPadButton::DpadDown, {{SC_DOWN, 0}, 0}},
+      {TPadButton::DpadLeft, {{SC_LEFT, 0}, 0}},
+      {TPadButton::DpadRight, {{SC_RIGHT, 0}, 0}},
       {TPadButton::West, {}},
       {TPadButton::Guide, {}},
       {TPadButton::LeftShoulder, {}},
@@ -228,28 +228,28 @@ TEST(GamepadTest, AKeyStaysDownWhileAnySourceHoldsIt) {
   pads.Button(1, TPadButton::DpadLeft, true, &out);
   pads.Axis(1, TPadAxis::LeftX, -30000, &out);       // the stick joins in: no second press
   pads.Button(2, TPadButton::DpadLeft, true, &out);  // a second pad too
-  EXPECT_EQ(out, TKeys{Down(DIK_LEFT)});
+  EXPECT_EQ(out, TKeys{Down(SC_LEFT)});
   out.clear();
   pads.Button(1, TPadButton::DpadLeft, false, &out);
   pads.Axis(1, TPadAxis::LeftX, 0, &out);
   EXPECT_EQ(out, TKeys{});
   pads.Button(2, TPadButton::DpadLeft, false, &out);
-  EXPECT_EQ(out, TKeys{Up(DIK_LEFT)});
+  EXPECT_EQ(out, TKeys{Up(SC_LEFT)});
   out.clear();
   // A repeated report of a held button changes nothing.
   pads.Button(1, TPadButton::North, true, &out);
   pads.Button(1, TPadButton::North, true, &out);
-  EXPECT_EQ(out, TKeys{Down(DIK_UP)});
+  EXPECT_EQ(out, TKeys{Down(SC_UP)});
 }
 
 TEST(GamepadTest, SouthIsSpaceAndEnterAndTypesEnter) {
   TPadKeyboard pads;
   TKeys out;
   pads.Button(0, TPadButton::South, true, &out);
-  EXPECT_EQ(out, (TKeys{Down(DIK_SPACE), Down(DIK_RETURN), Typed(13)}));
+  EXPECT_EQ(out, (TKeys{Down(SC_SPACE), Down(SC_RETURN), Typed(13)}));
   out.clear();
   pads.Button(0, TPadButton::South, false, &out);
-  EXPECT_EQ(out, (TKeys{Up(DIK_SPACE), Up(DIK_RETURN)}));
+  EXPECT_EQ(out, (TKeys{Up(SC_SPACE), Up(SC_RETURN)}));
 }
 
 TEST(GamepadTest, StickFlickLetsGoBeforePressingAndUpIsNegative) {
@@ -260,7 +260,7 @@ TEST(GamepadTest, StickFlickLetsGoBeforePressingAndUpIsNegative) {
   pads.Axis(0, TPadAxis::LeftY, -20000, &out);
   pads.Axis(0, TPadAxis::LeftY, 5000, &out);
   pads.Axis(0, TPadAxis::Other, 32767, &out);  // the right stick and triggers do nothing
-  EXPECT_EQ(out, (TKeys{Down(DIK_LEFT), Up(DIK_LEFT), Down(DIK_RIGHT), Down(DIK_UP), Up(DIK_UP)}));
+  EXPECT_EQ(out, (TKeys{Down(SC_LEFT), Up(SC_LEFT), Down(SC_RIGHT), Down(SC_UP), Up(SC_UP)}));
 }
 
 TEST(GamepadTest, AnUnpluggedPadLetsGoOfItsKeysButNotOfOthersHeldKeys) {
@@ -271,7 +271,7 @@ TEST(GamepadTest, AnUnpluggedPadLetsGoOfItsKeysButNotOfOthersHeldKeys) {
   pads.Button(4, TPadButton::DpadDown, true, &out);
   out.clear();
   pads.Removed(3, &out);
-  EXPECT_EQ(out, TKeys{Up(DIK_LCONTROL)});  // Down is still held by pad 4
+  EXPECT_EQ(out, TKeys{Up(SC_LCONTROL)});  // Down is still held by pad 4
   out.clear();
   pads.Removed(3, &out);  // gone already
   pads.Removed(9, &out);  // never seen
@@ -317,9 +317,9 @@ TEST_F(WindowEventTest, PadButtonsArriveAsKeysAndTypedCharacters) {
   const auto events = Drain();
   ASSERT_EQ(events.size(), 5U);
   EXPECT_EQ(events[0].Kind, TWindowEvent::KeyDown);
-  EXPECT_EQ(events[0].ScanCode, DIK_SPACE);
+  EXPECT_EQ(events[0].ScanCode, SC_SPACE);
   EXPECT_EQ(events[1].Kind, TWindowEvent::KeyDown);
-  EXPECT_EQ(events[1].ScanCode, DIK_RETURN);
+  EXPECT_EQ(events[1].ScanCode, SC_RETURN);
   EXPECT_EQ(events[2].Kind, TWindowEvent::Char);
   EXPECT_EQ(events[2].Character, 13);
   EXPECT_EQ(events[3].Kind, TWindowEvent::KeyUp);
@@ -339,7 +339,7 @@ TEST_F(WindowEventTest, AltEnterAsksForFullScreenInsteadOfPressingEnter) {
   ASSERT_EQ(events.size(), 3U);
   EXPECT_EQ(events[0].Kind, TWindowEvent::ToggleFullScreen);
   EXPECT_EQ(events[1].Kind, TWindowEvent::KeyDown);
-  EXPECT_EQ(events[1].ScanCode, DIK_RETURN);
+  EXPECT_EQ(events[1].ScanCode, SC_RETURN);
   EXPECT_EQ(events[2].Kind, TWindowEvent::Char);
   // Headless, the window stays as it is.
   window_->SetFullScreen(true);

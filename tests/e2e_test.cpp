@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <random>
 
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "tests/GameProcess.h"
 
 namespace vz {

@@ -16,10 +16,10 @@
 #include <sstream>
 #include <thread>
 
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
+#include "menu/Menu.h"
 #include "menu/Settings.h"
-#include "menu/unitMenu.h"
 #include "platform/Paths.h"
 #include "tests/GameProcess.h"
 

@@ -1,3 +1,5 @@
+#include "game/FigShapes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <set>
 
 #include "platform/Errors.h"
-#include "scene/FigShapes.h"
 #include "tests/TestWorld.h"
 
 namespace vz {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "game/GameState.h"
 #include "game/Sparks.h"
 #include "platform/Random.h"

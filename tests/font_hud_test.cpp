@@ -6,16 +6,16 @@
 #include <cstring>
 #include <filesystem>
 
-#include "font/unitFont.h"
+#include "font/Font.h"
 #include "game/GameState.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"
 #include "platform/RecordingDevice.h"
-#include "scene/D3DFields.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/GameScene.h"
 #include "scene/Hud.h"
-#include "scene/ModelLoader.h"
 #include "tests/TestWorld.h"
 
 namespace vz {
@@ -33,7 +33,7 @@ struct TDrawnText {
   std::vector<float> GlyphX;
 };
 
-TRecordingDevice& Device() { return static_cast<TRecordingDevice&>(*D3D.FD3DDevice); }
+TRecordingDevice& Device() { return static_cast<TRecordingDevice&>(*Gpu.Device); }
 
 char CharOfGlyph(int g) {
   for (int c = 32; c < 127; ++c) {
@@ -89,9 +89,9 @@ std::string Letters(const std::string& text) {
 class FontTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    D3D = TD3DFields{};
-    D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
-    D3D.TextureFormat = FormatA8R8G8B8;
+    Gpu = TGpu{};
+    Gpu.Device = std::make_unique<TRecordingDevice>();
+    Gpu.TextureFormat = FormatA8R8G8B8;
     const fs::path old = fs::current_path();
     fs::current_path(VZ_GAME_DIR);
     InitVBFont();
@@ -100,7 +100,7 @@ class FontTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     FreeFonts();
-    D3D = TD3DFields{};
+    Gpu = TGpu{};
   }
   void SetUp() override { Device().ClearRecord(); }
 };
@@ -165,10 +165,10 @@ TEST(FontBitmap, TheKeyIsAt253AndTheGlyphStandsUpright) {
   paint(4, 63, 10, 20, 30);    // bottom-left: ink
   for (int f = 1; f <= 4; ++f)
     SaveBmp((dir / "data" / "fonts" / ("font" + std::to_string(f) + ".bmp")).string(), picture);
-  D3D = TD3DFields{};
-  D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
+  Gpu = TGpu{};
+  Gpu.Device = std::make_unique<TRecordingDevice>();
   for (TFormat format : {FormatA8R8G8B8, FormatA4R4G4B4}) {
-    D3D.TextureFormat = format;
+    Gpu.TextureFormat = format;
     const fs::path old = fs::current_path();
     fs::current_path(dir);
     LoadFonts();
@@ -189,7 +189,7 @@ TEST(FontBitmap, TheKeyIsAt253AndTheGlyphStandsUpright) {
   fs::current_path(dir);
   EXPECT_THROW(LoadFonts(), InOutError) << "a bitmap narrower than the glyph layout is refused";
   fs::current_path(old);
-  D3D = TD3DFields{};
+  Gpu = TGpu{};
   fs::remove_all(dir);
 }
 

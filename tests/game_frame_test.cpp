@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/dx8di.h"
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
+#include "common/KeySnapshot.h"
 #include "game/GameFrame.h"
 #include "game/Sparks.h"
 #include "platform/Clock.h"
@@ -22,7 +22,7 @@ TEST(GameKeys, HoldingLeftStepsOnceThenRepeatsAfterTheInterval) {
   GameState.SideRepeatInterval = 340;
   test::PutFigure(kSquare, 1, 6, 20);  // room for six steps to the left
   player.Frame();
-  player.Press(DIK_LEFT);
+  player.Press(SC_LEFT);
   std::vector<int> stepFrames;
   int col = Cur().Col;
   for (int frame = 1; frame <= 40; ++frame) {
@@ -44,7 +44,7 @@ TEST(GameKeys, UpTurnsOnceAndHeldTurnsAgainOnlyAfterItsDelay) {
   GameState.RotationSpeed = 0.75F;  // a quarter turn takes 120 ms
   test::PutFigure(kT, 1, 4, 18);
   player.Frame();
-  player.Press(DIK_UP);
+  player.Press(SC_UP);
   player.Frame();
   EXPECT_TRUE(Cur().Turning);
   player.Frames(10);  // the turn has ended; the key is still held
@@ -55,7 +55,7 @@ TEST(GameKeys, UpTurnsOnceAndHeldTurnsAgainOnlyAfterItsDelay) {
   EXPECT_FALSE(Cur().Turning);
   player.Frame();  // run out: the held key turns again
   EXPECT_TRUE(Cur().Turning);
-  player.Release(DIK_UP);
+  player.Release(SC_UP);
   player.Frames(10);
   EXPECT_EQ(Cur().Turn, 3);
 }
@@ -66,10 +66,10 @@ TEST(GameKeys, DropSpeedsAndWhatReleasingTheKeyDoes) {
     float held, afterRelease;
   };
   const Case cases[] = {
-      {DIK_DOWN, 0.05F, 0.0019F},  // a soft drop ends with its key, in the same frame
-      {DIK_SPACE, 0.08F, 0.08F},   // hard drops keep going until the figure lands
-      {DIK_LCONTROL, 0.1F, 0.1F},
-      {DIK_RCONTROL, 0.1F, 0.1F},
+      {SC_DOWN, 0.05F, 0.0019F},  // a soft drop ends with its key, in the same frame
+      {SC_SPACE, 0.08F, 0.08F},   // hard drops keep going until the figure lands
+      {SC_LCONTROL, 0.1F, 0.1F},
+      {SC_RCONTROL, 0.1F, 0.1F},
   };
   for (const Case& c : cases) {
     test::TPlayer player;
@@ -88,15 +88,15 @@ TEST(GameKeys, DropSpeedsAndWhatReleasingTheKeyDoes) {
 
 TEST(GameKeys, SpaceAndDownPressedTogetherDropSoftly) {
   test::TPlayer player;
-  player.Press(DIK_SPACE);
-  player.Press(DIK_DOWN);
+  player.Press(SC_SPACE);
+  player.Press(SC_DOWN);
   player.Frame();
   EXPECT_FLOAT_EQ(GameState.FallSpeed, 0.05F);
 }
 
 TEST(GameKeys, AFailedKeyboardReadLeavesEveryFlagAsItWas) {
   test::TPlayer player;
-  player.Press(DIK_LEFT);
+  player.Press(SC_LEFT);
   player.Frame();
   ASSERT_EQ(GameState.KeyLeft, 1);
   player.Keyboard().SetFocus(false);  // focus lost: the read fails, keys read as they were
@@ -111,10 +111,10 @@ TEST(GameKeys, AFailedKeyboardReadLeavesEveryFlagAsItWas) {
 
 TEST(GameKeys, ALostDeviceIsRecoveredWithinTheSamePoll) {
   test::TPlayer player;
-  player.Press(DIK_P);
+  player.Press(SC_P);
   player.Keyboard().LoseInputOnce();
   EXPECT_TRUE(ReadKeyboard());
-  EXPECT_TRUE(KeyIsDown(DIK_P));
+  EXPECT_TRUE(KeyIsDown(SC_P));
   player.Keyboard().LoseInputOnce();
   player.Keyboard().FailAcquire(true);
   EXPECT_FALSE(ReadKeyboard());
@@ -223,12 +223,12 @@ TEST(GameFrame, ARunOfPlayIsAPureFunctionOfSeedAndKeys) {
   auto play = [](std::uint64_t seed) {
     test::TPlayer player(4, seed);
     for (int i = 0; i < 3000; ++i) {
-      if (i % 50 == 0) player.Press(DIK_SPACE);
-      if (i % 50 == 5) player.Release(DIK_SPACE);
-      if (i % 70 == 0) player.Press(DIK_LEFT);
-      if (i % 70 == 20) player.Release(DIK_LEFT);
-      if (i % 90 == 0) player.Press(DIK_UP);
-      if (i % 90 == 3) player.Release(DIK_UP);
+      if (i % 50 == 0) player.Press(SC_SPACE);
+      if (i % 50 == 5) player.Release(SC_SPACE);
+      if (i % 70 == 0) player.Press(SC_LEFT);
+      if (i % 70 == 20) player.Release(SC_LEFT);
+      if (i % 90 == 0) player.Press(SC_UP);
+      if (i % 90 == 3) player.Release(SC_UP);
       if (GameState.GameOver != 0) break;
       player.Frame(16);
     }

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "game/GameFrame.h"
 #include "game/GameTypes.h"
 #include "platform/Clock.h"

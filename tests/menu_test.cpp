@@ -1,21 +1,22 @@
 // The menu: key handling, pages and their actions, the label animation, the high-score file and
 // the name entry. Driven through the keyboard snapshot and the virtual clock, drawn on the
 // recording device.
+#include "menu/Menu.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "app/dx8di.h"
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
+#include "common/KeySnapshot.h"
 #include "game/GameState.h"
 #include "menu/MenuDraw.h"
-#include "menu/unitMenu.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RecordingDevice.h"
-#include "scene/D3DFields.h"
+#include "render/Gpu.h"
 #include "scene/GameScene.h"
 #include "tests/TestWorld.h"
 
@@ -36,14 +37,14 @@ class MenuPlayer : public ::testing::Test {
     MenuGraphics = TMenuGraphics{};
     SoundVolume = 5;
     MusicVolume = 5;
-    D3D = TD3DFields{};
-    D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
-    D3D.FD3DDevice->CreateVertexBuffer(64, kFvfColored, &D3D.FD3DVBFade);
+    Gpu = TGpu{};
+    Gpu.Device = std::make_unique<TRecordingDevice>();
+    Gpu.Device->CreateVertexBuffer(64, kFvfColored, &Gpu.FadeQuad);
     InitMenuQuad();
     InitPanelQuad();
     CreateMenuBrick();
     SetKeyboardSource(&keyboard_);
-    CreateDirectInput();
+    CreateKeyboard();
     InitKeyboard();
     AcquireKeyboard(true);
     KeyboardReady = true;
@@ -51,13 +52,13 @@ class MenuPlayer : public ::testing::Test {
     CloseMainWindow = [this] { closed_ = true; };
   }
   void TearDown() override {
-    ReleaseDirectInput();
+    ReleaseKeyboard();
     SetKeyboardSource(nullptr);
     KeyboardReady = false;
     KeyState.fill(0);
     CloseMainWindow = nullptr;
     FreeMenu();
-    D3D = TD3DFields{};
+    Gpu = TGpu{};
   }
   void Frame(std::uint32_t ms = 16) {
     AdvanceClockBy(ms);
@@ -82,9 +83,9 @@ class MenuPlayer : public ::testing::Test {
 };
 
 TEST_F(MenuPlayer, TheSelectionWrapsAroundThePage) {
-  Tap(DIK_UP);
+  Tap(SC_UP);
   EXPECT_EQ(MenuState.MenuItem, 5);
-  Tap(DIK_DOWN);
+  Tap(SC_DOWN);
   EXPECT_EQ(MenuState.MenuItem, 1);
   EXPECT_EQ(SoundRequests().back(), (TSoundRequest{sndMenuMove, true}));
 }
@@ -93,8 +94,7 @@ TEST_F(MenuPlayer, HeldArrowsStepOnceThenRepeatAfterTheirDelays) {
   struct Case {
     int key, delayFrames;
   };
-  for (const Case c :
-       {Case{DIK_UP, 38}, Case{DIK_DOWN, 63}}) {  // 600 ms and 1000 ms of 16 ms frames
+  for (const Case c : {Case{SC_UP, 38}, Case{SC_DOWN, 63}}) {  // 600 ms and 1000 ms of 16 ms frames
     MenuState = TMenuState{};
     Frame();
     Hold(c.key);
@@ -116,7 +116,7 @@ TEST_F(MenuPlayer, HeldArrowsStepOnceThenRepeatAfterTheirDelays) {
 }
 
 TEST_F(MenuPlayer, TheSelectedLabelGrowsIn75MillisecondsAndTheOldOneShrinks) {
-  Tap(DIK_DOWN, 0);
+  Tap(SC_DOWN, 0);
   EXPECT_FLOAT_EQ(MenuState.SelZoom, 10.5F + 0.014F * 16);
   EXPECT_EQ(MenuState.MenuReady, 0);
   EXPECT_EQ(MenuState.PrevItem, 1);
@@ -130,66 +130,66 @@ TEST_F(MenuPlayer, TheSelectedLabelGrowsIn75MillisecondsAndTheOldOneShrinks) {
 }
 
 TEST_F(MenuPlayer, EscMovesToExitAndEnterThereClosesTheWindow) {
-  Tap(DIK_ESCAPE);
+  Tap(SC_ESCAPE);
   EXPECT_EQ(MenuState.MenuItem, 5);
   EXPECT_FALSE(closed_);
-  Tap(DIK_ESCAPE);
+  Tap(SC_ESCAPE);
   EXPECT_FALSE(closed_) << "Esc never leaves by itself";
-  Tap(DIK_RETURN);
+  Tap(SC_RETURN);
   EXPECT_TRUE(closed_);
 }
 
 TEST_F(MenuPlayer, VolumesStepOncePerPressWithinTheirRange) {
-  Tap(DIK_DOWN);
-  Tap(DIK_RETURN);  // options, item 1
+  Tap(SC_DOWN);
+  Tap(SC_RETURN);  // options, item 1
   ASSERT_EQ(MenuState.MenuPage, 1);
-  Hold(DIK_RIGHT);
+  Hold(SC_RIGHT);
   Frames(60);  // held for a second: one step only
-  Release(DIK_RIGHT);
+  Release(SC_RIGHT);
   Frame();
   EXPECT_EQ(SoundVolume, 6);
   EXPECT_EQ(SoundRequests().back(), (TSoundRequest{sndMenuChange, true}));
   SoundVolume = 9;
   ClearSoundRequests();
-  Tap(DIK_RIGHT);
+  Tap(SC_RIGHT);
   EXPECT_EQ(SoundVolume, 9);
   EXPECT_TRUE(SoundRequests().empty()) << "nothing plays at the end of the range";
-  Tap(DIK_DOWN);
-  Tap(DIK_LEFT);
+  Tap(SC_DOWN);
+  Tap(SC_LEFT);
   EXPECT_EQ(MusicVolume, 4);
-  Tap(DIK_ESCAPE);
+  Tap(SC_ESCAPE);
   EXPECT_EQ(MenuState.MenuPage, 0);
   EXPECT_EQ(MenuState.MenuItem, 2);
 }
 
 TEST_F(MenuPlayer, AHeldEnterActsOnTheOptionItReaches) {
-  Tap(DIK_DOWN);
-  Tap(DIK_RETURN);
-  Hold(DIK_RETURN);  // pressed on item 1: nothing happens, the press stays pending
+  Tap(SC_DOWN);
+  Tap(SC_RETURN);
+  Hold(SC_RETURN);  // pressed on item 1: nothing happens, the press stays pending
   Frames(5);
   const flag turn = GameState.TurnForward;
-  Tap(DIK_DOWN);
-  Tap(DIK_DOWN);  // item 3 acts on the pending press
+  Tap(SC_DOWN);
+  Tap(SC_DOWN);  // item 3 acts on the pending press
   EXPECT_NE(GameState.TurnForward, turn);
-  Tap(DIK_DOWN);
+  Tap(SC_DOWN);
   EXPECT_EQ(BrickQuality, 1) << "the press was used up on item 3";
-  Release(DIK_RETURN);
+  Release(SC_RETURN);
   Frame();
-  Tap(DIK_RETURN);
+  Tap(SC_RETURN);
   EXPECT_EQ(BrickQuality, 2);
   BrickQuality = 1;
 }
 
 TEST_F(MenuPlayer, AGameTypeFadesIntoTheGameAndASecondEnterDoesNothing) {
-  Tap(DIK_RETURN);  // new game: the game types
+  Tap(SC_RETURN);  // new game: the game types
   EXPECT_EQ(GameState.TablePosition, 11);
-  Tap(DIK_DOWN);
-  Tap(DIK_DOWN);
-  Tap(DIK_RETURN, 0);
+  Tap(SC_DOWN);
+  Tap(SC_DOWN);
+  Tap(SC_RETURN, 0);
   EXPECT_EQ(GameState.InputLocked, 1);
   EXPECT_EQ(GameState.GameType, 3);
-  Tap(DIK_UP, 0);
-  Tap(DIK_RETURN, 0);
+  Tap(SC_UP, 0);
+  Tap(SC_RETURN, 0);
   EXPECT_EQ(GameState.GameType, 3) << "keys are locked during the fade";
   int frames = 0;
   while (GameState.MenuMode == 1 && frames++ < 100) Frame();
@@ -200,23 +200,23 @@ TEST_F(MenuPlayer, AGameTypeFadesIntoTheGameAndASecondEnterDoesNothing) {
 }
 
 TEST_F(MenuPlayer, TheHighScoreViewCyclesAndHoldsStillDuringNameEntry) {
-  Tap(DIK_DOWN);
-  Tap(DIK_DOWN);
-  Tap(DIK_RETURN);
+  Tap(SC_DOWN);
+  Tap(SC_DOWN);
+  Tap(SC_RETURN);
   ASSERT_EQ(MenuState.MenuPage, 3);
   std::vector<int> views;
-  for (int key : {DIK_RIGHT, DIK_UP, DIK_RIGHT, DIK_RIGHT, DIK_LEFT, DIK_DOWN}) {
+  for (int key : {SC_RIGHT, SC_UP, SC_RIGHT, SC_RIGHT, SC_LEFT, SC_DOWN}) {
     Tap(key);
     views.push_back(MenuState.HighScoreView);
   }
   EXPECT_EQ(views, (std::vector<int>{2, 3, 4, 1, 4, 3}));
   MenuState.NameEntryActive = 1;
-  Tap(DIK_RIGHT);
-  Tap(DIK_ESCAPE);
+  Tap(SC_RIGHT);
+  Tap(SC_ESCAPE);
   EXPECT_EQ(MenuState.HighScoreView, 3);
   EXPECT_EQ(MenuState.MenuPage, 3);
   MenuState.NameEntryActive = 0;
-  Tap(DIK_ESCAPE);
+  Tap(SC_ESCAPE);
   EXPECT_EQ(MenuState.MenuPage, 0);
 }
 
@@ -274,7 +274,7 @@ class NameEntry : public ::testing::Test {
     MenuState.NameEntryActive = 1;
   }
   void Type(const std::string& chars) {
-    for (char c : chars) FormKeyPress(static_cast<std::uint8_t>(c));
+    for (char c : chars) NameEntryKeyPress(static_cast<std::uint8_t>(c));
   }
   std::string& Name() { return HighScores[2][4].PlayerName; }
 };

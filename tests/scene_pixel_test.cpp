@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/dx8di.h"
+#include "common/KeySnapshot.h"
 #include "game/GameState.h"
 #include "platform/Keyboard.h"
 #include "tests/SceneFixture.h"
@@ -39,13 +39,13 @@ TEST_F(SceneOnScreen, AnAdvancedGameShowsItsBricksFrameSparksAndAFlyingRow) {
   player.Frame();
   const TImage falling = Shoot("falling");
 
-  player.Press(DIK_SPACE);
+  player.Press(SC_SPACE);
   int frames = 0;
   while (GameState.Lines == 0 && frames < 100) {
     player.Frame();
     ++frames;
   }
-  player.Release(DIK_SPACE);
+  player.Release(SC_SPACE);
   ASSERT_EQ(GameState.Lines, 1) << "the bar completed the bottom row";
   player.Frames(4);
   const TImage cleared = Shoot("cleared");

@@ -8,17 +8,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "game/GameState.h"
 #include "menu/MenuDraw.h"
 #include "platform/Errors.h"
 #include "platform/Paths.h"
 #include "platform/Picture.h"
 #include "platform/RecordingDevice.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/BrickTextures.h"
-#include "scene/D3DFields.h"
 #include "scene/GameScene.h"
-#include "scene/ModelLoader.h"
 #include "tests/TestWorld.h"
 
 namespace vz {
@@ -26,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TRecordingDevice& Device() { return static_cast<TRecordingDevice&>(*D3D.FD3DDevice); }
+TRecordingDevice& Device() { return static_cast<TRecordingDevice&>(*Gpu.Device); }
 
 class SceneTest : public ::testing::Test {
  protected:
@@ -38,17 +38,17 @@ class SceneTest : public ::testing::Test {
     fs::create_directories(dir_);
     SetUserDir(dir_.string());
     StartDebugLog();
-    D3D = TD3DFields{};
-    D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
-    D3D.TextureFormat = FormatA8R8G8B8;
-    D3D.FD3DDevice->CreateVertexBuffer(kModelBufferVertices * 24, kFvfPlain, &D3D.FD3DVB);
-    D3D.FD3DDevice->CreateVertexBuffer(kModelBufferVertices * 36, kFvfTextured, &D3D.FD3DVBTex);
-    D3D.FD3DDevice->CreateVertexBuffer(64, kFvfColored, &D3D.FD3DVBFade);
-    D3D.FD3DDevice->CreateVertexBuffer(144, kFvfTextured, &D3D.FD3DVBEffects);
+    Gpu = TGpu{};
+    Gpu.Device = std::make_unique<TRecordingDevice>();
+    Gpu.TextureFormat = FormatA8R8G8B8;
+    Gpu.Device->CreateVertexBuffer(kModelBufferVertices * 24, kFvfPlain, &Gpu.ModelVertices);
+    Gpu.Device->CreateVertexBuffer(kModelBufferVertices * 36, kFvfTextured, &Gpu.TexModelVertices);
+    Gpu.Device->CreateVertexBuffer(64, kFvfColored, &Gpu.FadeQuad);
+    Gpu.Device->CreateVertexBuffer(144, kFvfTextured, &Gpu.EffectsQuad);
     Models = TModelStore{};
   }
   void TearDown() override {
-    D3D = TD3DFields{};
+    Gpu = TGpu{};
     SetUserDir("");
     fs::remove_all(dir_);
   }
@@ -133,7 +133,7 @@ TEST_F(SceneTest,
       "Vertices\n5\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n2 0 0\nTriangles\n3\n0 1 2\n0 3 1\n0 1 4\n"
       "MaterialList\n1\nMaterial\n1 1 1 1\n\n\n\n";
   LoadModel(Write("smooth.txt", text));
-  const auto* v = reinterpret_cast<const TPlainVertex*>(D3D.FD3DVB->Bytes().data());
+  const auto* v = reinterpret_cast<const TPlainVertex*>(Gpu.ModelVertices->Bytes().data());
   const float h = std::sqrt(0.5F);
   // Vertex 0 belongs to both real triangles: the normals (0, 0, 1) and (0, 1, 0) average.
   EXPECT_NEAR(v[0].NX, 0, 1e-6);
@@ -145,7 +145,7 @@ TEST_F(SceneTest,
   EXPECT_EQ(v[8].NZ, 0);
   // The face normal of (0 1 2): (P0 - P1) x (P1 - P2) = (-1, 0, 0) x (1, -1, 0) = (0, 0, 1).
   LoadModel(Write("flat.txt", kTexturedTriangle));
-  const auto* t = reinterpret_cast<const TTexVertex*>(D3D.FD3DVBTex->Bytes().data());
+  const auto* t = reinterpret_cast<const TTexVertex*>(Gpu.TexModelVertices->Bytes().data());
   EXPECT_EQ(t[2].NZ, 1);
   EXPECT_EQ(t[2].Diffuse, 0xFFFFFFFFU);
   EXPECT_EQ(t[1].U, 1);
@@ -251,7 +251,7 @@ std::vector<TVector3> FigureBrickPositions(TFigure& figure) {
 
 TEST_F(SceneTest, FiguresAreDrawnBrickByBrickScaledAndSwungAboutTheirPivot) {
   test::StartFreshGame();
-  D3D.FD3DDevice = std::make_unique<TRecordingDevice>();
+  Gpu.Device = std::make_unique<TRecordingDevice>();
   LoadModel(Write("tex.txt", kTexturedTriangle));
   LoadModel(Write("tex.txt", kTexturedTriangle));
   // The square (kind 2) holds box cells (0, 1), (0, 2), (1, 1), (1, 2).
@@ -374,14 +374,14 @@ class GameSceneTest : public SceneTest {
     InitBrickMaterial();
     CreateGlassFrames();
     for (int t = 1; t <= 4; ++t) {
-      D3D.FD3DDevice->CreateTexture(1, 1, FormatA8R8G8B8, &Scene.GameBackgrounds[t]);
-      D3D.FD3DDevice->CreateTexture(1, 1, FormatA8R8G8B8, &Scene.SparkTextures[t]);
+      Gpu.Device->CreateTexture(1, 1, FormatA8R8G8B8, &Scene.GameBackgrounds[t]);
+      Gpu.Device->CreateTexture(1, 1, FormatA8R8G8B8, &Scene.SparkTextures[t]);
     }
     for (int n = 1; n <= 3; ++n)
-      D3D.FD3DDevice->CreateTexture(1, 1, FormatA8R8G8B8, &Scene.StateTextures[n]);
-    for (TTextureRef& t : BrickTextures) D3D.FD3DDevice->CreateTexture(1, 1, FormatA8R8G8B8, &t);
-    D3D.FD3DDevice->LightEnable(1, true);
-    D3D.FD3DDevice->LightEnable(4, true);
+      Gpu.Device->CreateTexture(1, 1, FormatA8R8G8B8, &Scene.StateTextures[n]);
+    for (TTextureRef& t : BrickTextures) Gpu.Device->CreateTexture(1, 1, FormatA8R8G8B8, &t);
+    Gpu.Device->LightEnable(1, true);
+    Gpu.Device->LightEnable(4, true);
     GameState.GameType = 2;
     Device().ClearRecord();
   }

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/DebugLog.h"
-#include "app/unitMeasure.h"
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
+#include "common/DebugLog.h"
+#include "common/TimingProbes.h"
 #include "game/GameState.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"

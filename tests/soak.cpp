@@ -27,11 +27,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <string>
 #include <vector>
 
+#include "app/MainWindow.h"
 #include "app/Script.h"
-#include "app/unitMain.h"
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "game/GameState.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Paths.h"
 #include "platform/RenderDevice.h"
 #include "scene/Models.h"
@@ -150,7 +150,7 @@ class TBot {
  public:
   explicit TBot(std::uint64_t seed) : random_(static_cast<std::mt19937::result_type>(seed)) {}
 
-  void Frame(TfrmD3D& window) {
+  void Frame(TMainWindow& window) {
     if (held_ != 0) {
       window.KeyEvent(held_, false);
       held_ = 0;
@@ -169,7 +169,7 @@ class TBot {
   long GamesOver = 0, GamesAborted = 0, Pauses = 0, NamesEntered = 0, Figures = 0;
 
  private:
-  void Tap(TfrmD3D& window, const char* keyName) {
+  void Tap(TMainWindow& window, const char* keyName) {
     const TScriptKey* key = FindScriptKey(keyName);
     window.KeyEvent(key->ScanCode, true);
     if (key->Character != 0) window.TypedCharacter(key->Character);
@@ -177,7 +177,7 @@ class TBot {
   }
 
   // Moves the menu's selection to `item`, then presses Enter.
-  void Choose(TfrmD3D& window, int item) {
+  void Choose(TMainWindow& window, int item) {
     const TMenuState& m = MenuState;
     if (m.MenuReady == 0) return;
     if (m.MenuItem != item) {
@@ -187,7 +187,7 @@ class TBot {
     }
   }
 
-  void Menu(TfrmD3D& window) {
+  void Menu(TMainWindow& window) {
     TMenuState& m = MenuState;
     if (m.MenuPage == kPageHighScores && m.NameEntryActive != 0) {
       // One character a frame, then Enter.
@@ -226,7 +226,7 @@ class TBot {
     }
   }
 
-  void Game(TfrmD3D& window) {
+  void Game(TMainWindow& window) {
     TGameState& g = GameState;
     if (g.GameOver != 0) {
       if (!overCounted_) {
@@ -327,7 +327,7 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
   run.Frames = frames;
   run.WindowWidth = 320;
   run.WindowHeight = 240;
-  run.BeforeFrame = [&](TfrmD3D& window, long frame) {
+  run.BeforeFrame = [&](TMainWindow& window, long frame) {
     bot.Frame(window);
     if (frame % sampleEvery == 0) samples.push_back(Take(frame));
     if (frame > 0 && frame % (30 * sampleEvery) == 0) {
@@ -337,7 +337,7 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
           std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     }
   };
-  TfrmD3D window(run);
+  TMainWindow window(run);
   const int exitCode = window.Run();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();

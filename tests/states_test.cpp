@@ -1,9 +1,9 @@
 // Pause, the abort question, game over, the fades, and the high-score table logic.
 #include <gtest/gtest.h>
 
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 #include "game/StateScreens.h"
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 #include "platform/Clock.h"
 #include "tests/TestWorld.h"
 
@@ -19,16 +19,16 @@ TEST(Pause, ThirtySecondsOfPauseDoNotCountAsPlay) {
   test::TPlayer player(2);
   player.Frames(10, 1000);
   ASSERT_EQ(GameState.GameTimeSec, 10);
-  player.Press(DIK_P);
+  player.Press(SC_P);
   player.Frame();
-  player.Release(DIK_P);
+  player.Release(SC_P);
   ASSERT_EQ(GameState.Paused, 1);
   const float posY = GameState.CurFigure->PosY;
   player.Frames(30, 1000);
   EXPECT_FLOAT_EQ(GameState.CurFigure->PosY, posY) << "the glass stands still";
-  player.Press(DIK_PAUSE);
+  player.Press(SC_PAUSE);
   player.Frame();
-  player.Release(DIK_PAUSE);
+  player.Release(SC_PAUSE);
   EXPECT_EQ(GameState.Paused, 0);
   player.Frame();
   EXPECT_EQ(GameState.GameTimeSec, 10);
@@ -37,11 +37,11 @@ TEST(Pause, ThirtySecondsOfPauseDoNotCountAsPlay) {
 
 TEST(Pause, EscDuringThePauseResumesWithoutAskingToAbort) {
   test::TPlayer player;
-  player.Press(DIK_P);
+  player.Press(SC_P);
   player.Frame();
-  player.Release(DIK_P);
+  player.Release(SC_P);
   player.Frame();
-  player.Press(DIK_ESCAPE);
+  player.Press(SC_ESCAPE);
   player.Frame();
   EXPECT_EQ(GameState.Paused, 0);
   player.Frames(3);
@@ -50,32 +50,32 @@ TEST(Pause, EscDuringThePauseResumesWithoutAskingToAbort) {
 
 TEST(Pause, PAndEscTogetherShowThePauseAndEndWithOneResume) {
   test::TPlayer player;
-  player.Press(DIK_P);
-  player.Press(DIK_ESCAPE);
+  player.Press(SC_P);
+  player.Press(SC_ESCAPE);
   player.Frame();
   EXPECT_EQ(GameState.Paused, 1);
   EXPECT_EQ(GameState.AbortAsked, 1);
-  player.Release(DIK_P);
-  player.Release(DIK_ESCAPE);
+  player.Release(SC_P);
+  player.Release(SC_ESCAPE);
   player.Frame();
-  player.Press(DIK_P);
+  player.Press(SC_P);
   player.Frame();
   EXPECT_EQ(GameState.Paused + GameState.AbortAsked, 0);
 }
 
 TEST(AbortQuestion, NoResumesYesFadesOutToTheMainMenu) {
-  for (int answer : {DIK_N, DIK_ESCAPE, DIK_Y, DIK_RETURN}) {
+  for (int answer : {SC_N, SC_ESCAPE, SC_Y, SC_RETURN}) {
     test::TPlayer player;
     MenuState.MenuPage = 4;
-    player.Press(DIK_ESCAPE);
+    player.Press(SC_ESCAPE);
     player.Frame();
-    player.Release(DIK_ESCAPE);
+    player.Release(SC_ESCAPE);
     player.Frame();
     ASSERT_EQ(GameState.AbortAsked, 1);
     player.Press(answer);
     player.Frame();
     player.Release(answer);
-    const bool leaves = answer == DIK_Y || answer == DIK_RETURN;
+    const bool leaves = answer == SC_Y || answer == SC_RETURN;
     EXPECT_EQ(GameState.AbortAsked, leaves ? 1 : 0) << answer;
     EXPECT_EQ(GameState.InputLocked, leaves ? 1 : 0) << answer;
     if (!leaves) continue;
@@ -91,7 +91,7 @@ TEST(AbortQuestion, NoResumesYesFadesOutToTheMainMenu) {
 
 TEST(AbortQuestion, HoldingEscResumesAfterASecondAndThenAsksAgain) {
   test::TPlayer player;
-  player.Press(DIK_ESCAPE);
+  player.Press(SC_ESCAPE);
   player.Frame();
   ASSERT_EQ(GameState.AbortAsked, 1);
   int frames = 0;
@@ -107,13 +107,13 @@ TEST(AbortQuestion, HoldingEscResumesAfterASecondAndThenAsksAgain) {
 TEST(Fade, KeysDoNothingWhileTheFadeRunsAndItEndsAtFullBlack) {
   test::TPlayer player;
   GameState.GameOver = 1;
-  player.Press(DIK_SPACE);
+  player.Press(SC_SPACE);
   player.Frame();
-  player.Release(DIK_SPACE);
+  player.Release(SC_SPACE);
   ASSERT_EQ(GameState.InputLocked, 1);
   std::vector<int> alphas;
   while (GameState.MenuMode == 0) {
-    player.Press(DIK_ESCAPE);
+    player.Press(SC_ESCAPE);
     player.Frame();
     alphas.push_back(GameState.FadeAlpha);
     ASSERT_LT(alphas.size(), 40U);
@@ -134,7 +134,7 @@ TEST(GameOver, ARankThreeScoreMovesTheTableDownAndOpensTheNameEntry) {
   player.Frame();
   EXPECT_EQ(GameState.TablePosition, 3);
   GameState.GameOver = 1;
-  player.Press(DIK_RETURN);
+  player.Press(SC_RETURN);
   while (GameState.MenuMode == 0) player.Frame();
   const auto& table = HighScores[3];
   EXPECT_EQ(table[2], before[2]);
@@ -153,7 +153,7 @@ TEST(GameOver, BelowTheTableLeavesItAloneAndOpensThePageWithoutNameEntry) {
   const auto before = HighScores;
   GameState.Score = 5;
   GameState.GameOver = 1;
-  player.Press(DIK_LCONTROL);
+  player.Press(SC_LCONTROL);
   while (GameState.MenuMode == 0) player.Frame();
   EXPECT_EQ(GameState.TablePosition, 11);
   EXPECT_EQ(HighScores, before);

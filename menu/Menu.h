@@ -79,7 +79,7 @@ std::string EncodeHighScores(const THighScoreTable& table);
 THighScoreTable DecodeHighScores(const std::string& bytes);
 
 // A typed character while a name is being entered (Enter ends the entry, Backspace deletes).
-void FormKeyPress(std::uint8_t ch);
+void NameEntryKeyPress(std::uint8_t ch);
 // The high-score page of a game type, with the blinking cursor on the name being typed.
 void DrawHighScorePage(int gameType);
 

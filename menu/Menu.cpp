@@ -1,8 +1,8 @@
-#include "menu/unitMenu.h"
+#include "menu/Menu.h"
 
-#include "app/dx8di.h"
-#include "audio/unitMusic.h"
-#include "audio/unitSound.h"
+#include "audio/Music.h"
+#include "audio/Sound.h"
+#include "common/KeySnapshot.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
 #include "game/StateScreens.h"
@@ -183,7 +183,7 @@ void PollMenuKeys() {
   if (!KeyboardReady || !ReadKeyboard()) return;
   TGameState& g = GameState;
   PollArrowAndEscKeys();
-  if (KeyIsDown(DIK_SPACE) || KeyIsDown(DIK_RETURN)) {
+  if (KeyIsDown(SC_SPACE) || KeyIsDown(SC_RETURN)) {
     if (g.KeyEnter == 0 && MenuState.KeySelect == 0) g.KeyEnter = MenuState.KeySelect = 1;
   } else {
     g.KeyEnter = MenuState.KeySelect = 0;

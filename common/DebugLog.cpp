@@ -1,4 +1,4 @@
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 
 #include <cstdio>
 

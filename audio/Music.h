@@ -2,7 +2,7 @@
 // twelfth the first comes again. The theme playing at shutdown is saved ("Music Number") and the
 // next run starts with it.
 //
-// The synthesizer and the twelve themes' bytes live from InitDirectMusic (start-up, only when the
+// The synthesizer and the twelve themes' bytes live from InitMusic (start-up, only when the
 // audio device opened) to ReleaseMusic (ReleaseAll). The synthesizer renders into the audio
 // device's music hook on the device's thread; everything here runs on the main thread.
 #pragma once
@@ -38,8 +38,8 @@ std::string ThemeFile(int index);
 // Makes the synthesizer, loads the SoundFont and reads the twelve themes into memory, and hooks
 // the synthesizer to the audio device. False when the device is not open or the synthesizer
 // cannot be made. A missing SoundFont or theme does not make it fail.
-bool InitDirectMusic();
-// Connects the synthesizer to the audio device's music output (part of InitDirectMusic).
+bool InitMusic();
+// Connects the synthesizer to the audio device's music output (part of InitMusic).
 bool InitMusicPort();
 // Stops the music and plays theme 0..11 once from its start; CurrentTheme and ThemeStartTime are
 // set in every case. False when the theme is missing or cannot be played. Does nothing (true)

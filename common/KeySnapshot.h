@@ -16,7 +16,7 @@ extern bool KeyboardReady;
 void SetKeyboardSource(TKeyboardSource* source);
 
 // Releases any previous device, then makes the keyboard object ready. False on failure.
-bool CreateDirectInput();
+bool CreateKeyboard();
 // Creates the keyboard device for the window (not yet acquired). False on failure.
 bool InitKeyboard();
 // Acquires (true) or gives up (false) the device.
@@ -26,6 +26,6 @@ bool ReadKeyboard();
 // True when bit 7 of KeyState[code] is set.
 bool KeyIsDown(int code);
 // Gives up and releases the device; safe when there is none.
-void ReleaseDirectInput();
+void ReleaseKeyboard();
 
 }  // namespace vz

@@ -21,7 +21,7 @@ inline constexpr const char* kModelListFile = "data/models.dat";
 
 struct TDescription {
   std::int32_t TriangleCount = 0;
-  std::int32_t FirstVertex = 0;  // in FD3DVBTex when Textured, else in FD3DVB
+  std::int32_t FirstVertex = 0;  // in TexModelVertices when Textured, else in ModelVertices
   bool Textured = false;
   std::string TextureFileName;  // kept, not otherwise used
   bool SingleMaterial = false;  // drawn with Material alone
@@ -47,8 +47,8 @@ static_assert(sizeof(TPlainVertex) == 24 && sizeof(TTexVertex) == 36);
 struct TModelStore {
   CheckedArray<TDescription, 0, 4> ModelDescriptions;
   std::int32_t NextModelSlot = 0;
-  std::int32_t PlainVertexCursor = 0;  // vertices written into FD3DVB so far
-  std::int32_t TexVertexCursor = 0;    // vertices written into FD3DVBTex so far
+  std::int32_t PlainVertexCursor = 0;  // vertices written into ModelVertices so far
+  std::int32_t TexVertexCursor = 0;    // vertices written into TexModelVertices so far
 };
 
 extern TModelStore Models;

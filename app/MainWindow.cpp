@@ -1,38 +1,36 @@
-#include "app/unitMain.h"
+#include "app/MainWindow.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 
-#include "app/D3DSetup.h"
-#include "app/DebugLog.h"
 #include "app/StateDump.h"
-#include "app/dx8di.h"
-#include "app/unitMeasure.h"
 #include "audio/AudioStartup.h"
-#include "audio/unitMusic.h"
-#include "font/unitFont.h"
+#include "audio/Music.h"
+#include "common/DebugLog.h"
+#include "common/KeySnapshot.h"
+#include "common/TimingProbes.h"
+#include "font/Font.h"
+#include "game/FigShapes.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
 #include "game/Sparks.h"
 #include "game/StateScreens.h"
+#include "menu/Menu.h"
 #include "menu/MenuDraw.h"
 #include "menu/Settings.h"
-#include "menu/unitMenu.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "render/Display.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/BrickTextures.h"
-#include "scene/D3DFields.h"
-#include "scene/FigShapes.h"
 #include "scene/GameScene.h"
-#include "scene/ModelLoader.h"
 
 namespace vz {
-
-TfrmD3D* frmD3D = nullptr;
 
 namespace {
 
@@ -44,15 +42,13 @@ constexpr int kInactiveWaitMs = 50;  // while inactive the loop sleeps on the ev
 
 }  // namespace
 
-TfrmD3D::TfrmD3D(TRunOptions options) : options_(std::move(options)) {}
+TMainWindow::TMainWindow(TRunOptions options) : options_(std::move(options)) {}
 
-TfrmD3D::~TfrmD3D() {
-  if (frmD3D == this) frmD3D = nullptr;
-}
+TMainWindow::~TMainWindow() = default;
 
-void TfrmD3D::FormCreate() { fullScreen_ = ReadFullScreenOption() && !options_.Headless; }
+void TMainWindow::OnCreate() { fullScreen_ = ReadFullScreenOption() && !options_.Headless; }
 
-int TfrmD3D::Run() {
+int TMainWindow::Run() {
   if (!options_.Script.empty()) {
     try {
       script_ = LoadScript(options_.Script);
@@ -61,8 +57,7 @@ int TfrmD3D::Run() {
       return 2;
     }
   }
-  frmD3D = this;
-  FormCreate();
+  OnCreate();
   TWindowOptions w;
   w.Title = kApplicationTitle;
   w.Caption = kCaption;
@@ -82,33 +77,32 @@ int TfrmD3D::Run() {
                   "(Debian package libgl1-mesa-dri), and try again. (" +
                       error + ")",
         options_.Headless);
-    frmD3D = nullptr;
     return 1;
   }
   SetKeyboardSource(&keyboard_);
 
   while (!closing_) {
     TWindowEvent event;
-    const int wait = FActive || FirstPaint ? 0 : kInactiveWaitMs;
+    const int wait = active_ || firstPaint_ ? 0 : kInactiveWaitMs;
     if (window_->PollEvent(&event, wait)) {
       Handle(event);
       continue;
     }
-    if (FirstPaint) {
-      FormPaint();
+    if (firstPaint_) {
+      OnFirstPaint();
       // The window is shown and active from the start (a headless window never hears so).
-      if (!closing_) FormActivate();
+      if (!closing_) OnActivate();
       continue;
     }
-    if (!FActive) {
-      ApplicationEvents1Idle();
+    if (!active_) {
+      OnIdle();
       continue;
     }
     const long frame = frames_;
     if (script_) ScriptBeforeFrame(frame);
     if (options_.BeforeFrame) options_.BeforeFrame(*this, frame);
     const auto started = std::chrono::steady_clock::now();
-    ApplicationEvents1Idle();
+    OnIdle();
     if (options_.TimeDemo) {
       frameMicroseconds_.push_back(
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
@@ -117,7 +111,7 @@ int TfrmD3D::Run() {
     if (script_ && frames_ > frame) ScriptAfterFrame(frame);
   }
   if (!options_.Record.empty()) RecordLine(frames_ > 0 ? frames_ - 1 : 0, "quit");
-  FormDestroy();
+  OnDestroy();
   if (!options_.Record.empty()) WriteRecording();
   if (options_.TimeDemo) ReportTimeDemo();
   SetKeyboardSource(nullptr);
@@ -127,28 +121,27 @@ int TfrmD3D::Run() {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
   }
-  frmD3D = nullptr;
   return exitCode_;
 }
 
-void TfrmD3D::Handle(const TWindowEvent& event) {
+void TMainWindow::Handle(const TWindowEvent& event) {
   switch (event.Kind) {
     case TWindowEvent::Quit:
-      FormClose();
+      Close();
       break;
     case TWindowEvent::FocusGained:
       keyboard_.SetFocus(true);
-      FormActivate();
+      OnActivate();
       break;
     case TWindowEvent::FocusLost:
       keyboard_.SetFocus(false);
-      ApplicationEvents1Deactivate();
+      OnDeactivate();
       break;
     case TWindowEvent::Minimized:
-      ApplicationEvents1Minimize();
+      OnMinimize();
       break;
     case TWindowEvent::Restored:
-      ApplicationEvents1Restore();
+      OnRestore();
       break;
     case TWindowEvent::KeyDown:
     case TWindowEvent::KeyUp:
@@ -156,7 +149,7 @@ void TfrmD3D::Handle(const TWindowEvent& event) {
       break;
     case TWindowEvent::Char:
       // Typed characters go to the name entry while one runs.
-      if (MenuState.NameEntryActive != 0) FormKeyPress(event.Character);
+      if (MenuState.NameEntryActive != 0) NameEntryKeyPress(event.Character);
       break;
     case TWindowEvent::ToggleFullScreen:
       // Only the window changes: the device keeps its back buffer and Present fits it in.
@@ -168,7 +161,7 @@ void TfrmD3D::Handle(const TWindowEvent& event) {
   }
 }
 
-void TfrmD3D::PaintLoading() {
+void TMainWindow::PaintLoading() {
   int width = 0, height = 0;
   window_->Gl().DrawableSize(&width, &height);
   if (width <= 0 || height <= 0) return;
@@ -176,56 +169,56 @@ void TfrmD3D::PaintLoading() {
               CanvasText(width, height, "Loading...", kLoadingTextSize, 0xFFFFFFFFU, 0xFF000000U));
 }
 
-void TfrmD3D::FormPaint() {
-  if (!FirstPaint) return;
+void TMainWindow::OnFirstPaint() {
+  if (!firstPaint_) return;
   PaintLoading();
   InitAll();
-  FirstPaint = false;
+  firstPaint_ = false;
   startupFailed_ = failed_;
   if (failed_ && options_.Headless) QuitNow(1);
 }
 
-void TfrmD3D::FormActivate() {
-  if (failed_ || FirstPaint) return;
-  FActive = true;
+void TMainWindow::OnActivate() {
+  if (failed_ || firstPaint_) return;
+  active_ = true;
 }
 
-void TfrmD3D::ApplicationEvents1Deactivate() {
-  FActive = false;
+void TMainWindow::OnDeactivate() {
+  active_ = false;
   window_->Minimize();
 }
 
-void TfrmD3D::ApplicationEvents1Minimize() { FActive = false; }
+void TMainWindow::OnMinimize() { active_ = false; }
 
-void TfrmD3D::ApplicationEvents1Restore() {
-  if (failed_ || FirstPaint) return;
+void TMainWindow::OnRestore() {
+  if (failed_ || firstPaint_) return;
   try {
     if (fullScreen_) RestoreDevice();
     if (failed_) return;
     DebugLog("Keyboard restoring");
   } catch (const std::exception& e) {
     failed_ = true;
-    FActive = false;
+    active_ = false;
     window_->ShowMessage(kCaption, e.what());
     return;
   }
   keyboard_.SetFocus(true);
   if (!InitKeyboard() || !AcquireKeyboard(true)) return QuitNow(1);
   KeyboardReady = true;
-  FActive = true;
+  active_ = true;
 }
 
-void TfrmD3D::RestoreDevice() {
+void TMainWindow::RestoreDevice() {
   DebugLog("Start");
-  D3D.FD3DVB.reset();
-  D3D.FD3DVBTex.reset();
-  D3D.FD3DVBEffects.reset();
+  Gpu.ModelVertices.reset();
+  Gpu.TexModelVertices.reset();
+  Gpu.EffectsQuad.reset();
   MenuQuad.reset();
-  D3D.FD3DVBFade.reset();
+  Gpu.FadeQuad.reset();
   DebugLog("Start done");
   window_->Maximize();
   DebugLog("Maximize");
-  const TResult r = InitD3DFullScreen(*window_);
+  const TResult r = CreateFullScreenDevice(*window_);
   if (Failed(r)) return FatalError("InitD3DFullScreen", r);
   DebugLog("InitD3DFullScreen");
   const TResult vb = CreateModelBuffers();
@@ -255,9 +248,9 @@ void TfrmD3D::RestoreDevice() {
   DebugLog("Ready");
 }
 
-void TfrmD3D::InitAll() {
+void TMainWindow::InitAll() {
   SceneFatalError = [this](const std::string& caption, TResult code) { FatalError(caption, code); };
-  CloseMainWindow = [this] { FormClose(); };
+  CloseMainWindow = [this] { Close(); };
   try {
     StartDebugLog();
     ReadOptions();
@@ -292,17 +285,17 @@ void TfrmD3D::InitAll() {
     }
 
     if (fullScreen_) {
-      const TResult r = InitD3DFullScreen(*window_);
+      const TResult r = CreateFullScreenDevice(*window_);
       if (Failed(r)) return FatalError("InitD3DFullScreen", r);
       window_->ShowCursor(false);
     } else {
-      const TResult r = InitD3D(*window_);
+      const TResult r = CreateWindowedDevice(*window_);
       if (Failed(r)) return FatalError("InitD3D", r);
     }
     DebugLog("InitD3D - done");
-    DebugLog("AdapterFormat " + std::to_string(D3D.AdapterFormat));
-    D3D.TextureFormat = ChooseTextureFormat(true);
-    DebugLog("TextureFormat " + std::to_string(static_cast<int>(D3D.TextureFormat)));
+    DebugLog("AdapterFormat " + std::to_string(Gpu.AdapterFormat));
+    Gpu.TextureFormat = ChooseTextureFormat(true);
+    DebugLog("TextureFormat " + std::to_string(static_cast<int>(Gpu.TextureFormat)));
 
     const TResult vb = CreateModelBuffers();
     if (Failed(vb)) return FatalError("InitVertex", vb);
@@ -347,7 +340,7 @@ void TfrmD3D::InitAll() {
     CreateMenuBrick();
     DebugLog("Many Texures + InitVBFont - done");
 
-    if (!CreateDirectInput()) return FatalError("DirectInput Init", 1);
+    if (!CreateKeyboard()) return FatalError("DirectInput Init", 1);
     if (!InitKeyboard() || !AcquireKeyboard(true)) return QuitNow(1);
     KeyboardReady = true;
     DebugLog("InitDI - done");
@@ -373,25 +366,25 @@ void TfrmD3D::InitAll() {
     // A data file that is missing or malformed, or a log that cannot be written: the player is
     // told, and the window stays open without running frames.
     failed_ = true;
-    FActive = false;
+    active_ = false;
     window_->ShowMessage(kCaption, e.what());
   }
 }
 
-void TfrmD3D::FatalError(const std::string& caption, TResult code, const std::string& detail) {
-  FActive = false;
+void TMainWindow::FatalError(const std::string& caption, TResult code, const std::string& detail) {
+  active_ = false;
   failed_ = true;
   ReleaseAll();
   window_->ShowMessage(caption, detail.empty() ? ErrorText(code) : ErrorText(code) + ": " + detail);
 }
 
-void TfrmD3D::QuitNow(int exitCode) {
+void TMainWindow::QuitNow(int exitCode) {
   exitCode_ = exitCode;
   closing_ = true;
 }
 
-void TfrmD3D::ApplicationEvents1Idle() {
-  if (!FActive) return;
+void TMainWindow::OnIdle() {
+  if (!active_) return;
   if (realTimeRecording_) {
     const std::uint32_t now = RealClock();
     const std::uint32_t step = std::clamp<std::uint32_t>(ClockDiff(now, lastRealClock_), 1, 1000);
@@ -416,14 +409,14 @@ void TfrmD3D::ApplicationEvents1Idle() {
       GameFrame();
     }
   }
-  if (!FActive) return;  // a fatal error in the frame
+  if (!active_) return;  // a fatal error in the frame
   RenderFrame();
   ++frames_;
-  if (options_.Frames && frames_ >= *options_.Frames) FormClose();
+  if (options_.Frames && frames_ >= *options_.Frames) Close();
 }
 
-void TfrmD3D::RenderFrame() {
-  TRenderDevice& device = *D3D.FD3DDevice;
+void TMainWindow::RenderFrame() {
+  TRenderDevice& device = *Gpu.Device;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
   if (options_.BackgroundOnly) {
@@ -437,9 +430,9 @@ void TfrmD3D::RenderFrame() {
   device.Present();
 }
 
-void TfrmD3D::FormClose() { closing_ = true; }
+void TMainWindow::Close() { closing_ = true; }
 
-void TfrmD3D::KeyEvent(int scanCode, bool down) {
+void TMainWindow::KeyEvent(int scanCode, bool down) {
   if (!options_.Record.empty()) {
     if (const char* name = ScriptKeyName(scanCode))
       RecordLine(frames_, std::string(down ? "down " : "up ") + name);
@@ -447,24 +440,24 @@ void TfrmD3D::KeyEvent(int scanCode, bool down) {
   keyboard_.SetKey(scanCode, down);
 }
 
-void TfrmD3D::TypedCharacter(std::uint8_t ch) {
+void TMainWindow::TypedCharacter(std::uint8_t ch) {
   // Typed characters go to the name entry while one runs.
-  if (MenuState.NameEntryActive != 0) FormKeyPress(ch);
+  if (MenuState.NameEntryActive != 0) NameEntryKeyPress(ch);
 }
 
 // A script's file names are taken from the script's own folder, so a script and its pictures and
 // dumps stay together.
-std::string TfrmD3D::ScriptPath(const std::string& name) const {
+std::string TMainWindow::ScriptPath(const std::string& name) const {
   if (name.empty() || name.front() == '/') return name;
   const auto slash = options_.Script.find_last_of('/');
   return slash == std::string::npos ? name : options_.Script.substr(0, slash + 1) + name;
 }
 
-void TfrmD3D::RecordLine(long frame, const std::string& line) {
+void TMainWindow::RecordLine(long frame, const std::string& line) {
   recording_ += "at " + std::to_string(frame) + " " + line + "\n";
 }
 
-void TfrmD3D::WriteRecording() {
+void TMainWindow::WriteRecording() {
   try {
     WriteFileAtomically(options_.Record, recording_);
   } catch (const std::exception& e) {
@@ -473,7 +466,7 @@ void TfrmD3D::WriteRecording() {
   }
 }
 
-void TfrmD3D::ScriptBeforeFrame(long frame) {
+void TMainWindow::ScriptBeforeFrame(long frame) {
   const auto& events = script_->Events;
   for (std::size_t i = nextEvent_; i < events.size() && events[i].Frame <= frame; ++i) {
     const TScriptEvent& e = events[i];
@@ -517,12 +510,12 @@ void TfrmD3D::ScriptBeforeFrame(long frame) {
   }
 }
 
-void TfrmD3D::ScriptAfterFrame(long frame) {
+void TMainWindow::ScriptAfterFrame(long frame) {
   const auto& events = script_->Events;
   for (; nextEvent_ < events.size() && events[nextEvent_].Frame <= frame; ++nextEvent_) {
     const TScriptEvent& e = events[nextEvent_];
     if (e.Kind == TScriptEvent::Shot) {
-      if (!SavePng(D3D.FD3DDevice->ReadPresentedFrame(), ScriptPath(e.Text))) {
+      if (!SavePng(Gpu.Device->ReadPresentedFrame(), ScriptPath(e.Text))) {
         std::fprintf(stderr, "Vexel Zuriz: cannot write the picture %s\n", e.Text.c_str());
       }
     } else if (e.Kind == TScriptEvent::Dump) {
@@ -532,14 +525,14 @@ void TfrmD3D::ScriptAfterFrame(long frame) {
         std::fprintf(stderr, "Vexel Zuriz: %s\n", ex.what());
       }
     } else if (e.Kind == TScriptEvent::Quit) {
-      FormClose();
+      Close();
     }
   }
   // A time demo ends with its script.
-  if (options_.TimeDemo && nextEvent_ >= events.size()) FormClose();
+  if (options_.TimeDemo && nextEvent_ >= events.size()) Close();
 }
 
-void TfrmD3D::ReportTimeDemo() {
+void TMainWindow::ReportTimeDemo() {
   std::vector<double> t = frameMicroseconds_;
   if (t.empty()) {
     std::printf("frames 0\n");
@@ -555,9 +548,9 @@ void TfrmD3D::ReportTimeDemo() {
       t[t.size() / 2] / 1000, t.back() / 1000);
 }
 
-void TfrmD3D::FormDestroy() {
-  if (!options_.Screenshot.empty() && D3D.FD3DDevice) {
-    if (!SavePng(D3D.FD3DDevice->ReadPresentedFrame(), options_.Screenshot)) {
+void TMainWindow::OnDestroy() {
+  if (!options_.Screenshot.empty() && Gpu.Device) {
+    if (!SavePng(Gpu.Device->ReadPresentedFrame(), options_.Screenshot)) {
       std::fprintf(stderr, "Vexel Zuriz: cannot write the screenshot %s\n",
                    options_.Screenshot.c_str());
       if (exitCode_ == 0) exitCode_ = 1;
@@ -582,7 +575,7 @@ void TfrmD3D::FormDestroy() {
       if (exitCode_ == 0) exitCode_ = 1;
     }
   }
-  ReleaseDirectInput();
+  ReleaseKeyboard();
   KeyboardReady = false;
 }
 

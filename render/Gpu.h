@@ -9,18 +9,18 @@
 
 namespace vz {
 
-struct TD3DFields {
-  std::unique_ptr<TRenderDevice> FD3DDevice;
-  TVertexBufferRef FD3DVB;            // untextured model vertices (position, normal), 24 bytes each
-  TVertexBufferRef FD3DVBTex;         // textured model vertices, 36 bytes each
-  TVertexBufferRef FD3DVBFade;        // the black fade quad, 16-byte vertices
-  TVertexBufferRef FD3DVBEffects;     // the quad the spark and state pictures are drawn on
+struct TGpu {
+  std::unique_ptr<TRenderDevice> Device;
+  TVertexBufferRef ModelVertices;     // untextured model vertices (position, normal), 24 bytes each
+  TVertexBufferRef TexModelVertices;  // textured model vertices, 36 bytes each
+  TVertexBufferRef FadeQuad;          // the black fade quad, 16-byte vertices
+  TVertexBufferRef EffectsQuad;       // the quad the spark and state pictures are drawn on
   std::int32_t AdapterFormat = 0;     // the pixel format of the screen in use
   std::int32_t BackBufferFormat = 0;  // the full-screen back buffer's format
   TFormat TextureFormat = FormatUnknown;  // every texture is made in this format
 };
 
-extern TD3DFields D3D;
+extern TGpu Gpu;
 
 // Vertices of the model buffers.
 inline constexpr std::uint32_t kModelBufferVertices = 300000;

@@ -3,7 +3,7 @@
 // recorded, in order, so tests and the state dump can tell what the game asked to hear, with or
 // without a device.
 //
-// The effect buffers live from InitDirectSound (start-up) to ReleaseSound (ReleaseAll); they are
+// The effect buffers live from InitSound (start-up) to ReleaseSound (ReleaseAll); they are
 // never reloaded. Everything here runs on the main thread.
 #pragma once
 
@@ -49,7 +49,7 @@ extern int SoundVolume;
 // Each step's volume in hundredths of a decibel: 0 is the effect as recorded, -10000 silence.
 extern const std::array<int, 10> SoundVolumeTable;
 
-// True once InitDirectSound has opened the audio device; every sound and music operation checks
+// True once InitSound has opened the audio device; every sound and music operation checks
 // it. Set by start-up, cleared by ReleaseSound.
 extern bool SoundAvailable;
 
@@ -60,7 +60,7 @@ double SoundVolumeGain(int step);
 
 // Opens the audio device and loads the twenty effects. False when there is no device; a missing
 // or unreadable effect does not make it fail (that effect and the ones after it stay silent).
-bool InitDirectSound();
+bool InitSound();
 // Loads effects 0..19 in order, stopping at the first that fails. True when all twenty loaded.
 bool LoadSounds();
 // Loads "sounds/<name>" into effect slot `slot`. False when the file is missing, is not a wave

@@ -1,16 +1,16 @@
-#include "app/D3DSetup.h"
+#include "render/Display.h"
 
-#include "app/DebugLog.h"
 #include "audio/AudioStartup.h"
-#include "font/unitFont.h"
+#include "common/DebugLog.h"
+#include "font/Font.h"
 #include "game/Sparks.h"
 #include "menu/MenuDraw.h"
 #include "menu/Settings.h"
 #include "platform/GlDevice.h"
 #include "platform/Viewport.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 #include "scene/BrickTextures.h"
-#include "scene/D3DFields.h"
-#include "scene/ModelLoader.h"
 
 namespace vz {
 
@@ -26,39 +26,39 @@ TResult CreateDevice(TWindow& window, int width, int height) {
     height = picture.Height;
   }
   std::string error;
-  D3D.FD3DDevice = TGlDevice::Create(window.Gl(), width, height, &error);
-  return D3D.FD3DDevice ? kResultOk : kResultFail;
+  Gpu.Device = TGlDevice::Create(window.Gl(), width, height, &error);
+  return Gpu.Device ? kResultOk : kResultFail;
 }
 
 void DropDeviceAndModelBuffers() {
-  D3D.FD3DVB.reset();
-  D3D.FD3DVBTex.reset();
-  D3D.FD3DDevice.reset();
+  Gpu.ModelVertices.reset();
+  Gpu.TexModelVertices.reset();
+  Gpu.Device.reset();
 }
 
 TColorValue Grey(float level) { return {level, level, level, 0}; }
 
 }  // namespace
 
-TResult InitD3D(TWindow& window) {
+TResult CreateWindowedDevice(TWindow& window) {
   DropDeviceAndModelBuffers();
   int width = 0, height = 0;
   window.Gl().DrawableSize(&width, &height);
-  D3D.AdapterFormat = kFormatX8R8G8B8;
+  Gpu.AdapterFormat = kFormatX8R8G8B8;
   return CreateDevice(window, width, height);
 }
 
-TResult InitD3DFullScreen(TWindow& window) {
+TResult CreateFullScreenDevice(TWindow& window) {
   DebugLog("Direct3DCreate - Ok");
   // The device always draws 32-bit colour; that is the one back-buffer format on offer.
-  D3D.BackBufferFormat = kFormatX8R8G8B8;
-  D3D.AdapterFormat = D3D.BackBufferFormat;
-  DebugLog("AdapterFormat " + std::to_string(D3D.AdapterFormat));
+  Gpu.BackBufferFormat = kFormatX8R8G8B8;
+  Gpu.AdapterFormat = Gpu.BackBufferFormat;
+  DebugLog("AdapterFormat " + std::to_string(Gpu.AdapterFormat));
   DebugLog("TextOut \"Loading\"");
   int width = DisplayOptions.ResolutionWidth, height = DisplayOptions.ResolutionHeight;
   if (width == 0 || height == 0) window.ScreenSize(&width, &height);
   DebugLog("Fill d3dpp - Ok");
-  D3D.FD3DDevice.reset();
+  Gpu.Device.reset();
   const TResult result = CreateDevice(window, width, height);
   DebugLog("CreateDevice - Ok");
   return result;
@@ -66,32 +66,32 @@ TResult InitD3DFullScreen(TWindow& window) {
 
 TFormat ChooseTextureFormat(bool wantAlpha) {
   static constexpr TFormat kWithAlpha[] = {FormatA8R8G8B8, FormatA4R4G4B4, FormatA1R5G5B5};
-  if (!wantAlpha || !D3D.FD3DDevice) return FormatUnknown;
+  if (!wantAlpha || !Gpu.Device) return FormatUnknown;
   for (TFormat f : kWithAlpha) {
-    if (D3D.FD3DDevice->SupportsTextureFormat(f)) return f;
+    if (Gpu.Device->SupportsTextureFormat(f)) return f;
   }
   return FormatUnknown;
 }
 
 TResult CreateModelBuffers() {
-  TRenderDevice& device = *D3D.FD3DDevice;
-  D3D.FD3DVB.reset();
-  D3D.FD3DVBTex.reset();
-  TResult r = device.CreateVertexBuffer(kModelBufferVertices * 24, kFvfPlain, &D3D.FD3DVB);
+  TRenderDevice& device = *Gpu.Device;
+  Gpu.ModelVertices.reset();
+  Gpu.TexModelVertices.reset();
+  TResult r = device.CreateVertexBuffer(kModelBufferVertices * 24, kFvfPlain, &Gpu.ModelVertices);
   if (Failed(r)) return r;
-  r = device.CreateVertexBuffer(kModelBufferVertices * 36, kFvfTextured, &D3D.FD3DVBTex);
+  r = device.CreateVertexBuffer(kModelBufferVertices * 36, kFvfTextured, &Gpu.TexModelVertices);
   return r;
 }
 
 TResult CreateQuadBuffers() {
-  TRenderDevice& device = *D3D.FD3DDevice;
-  device.CreateVertexBuffer(4 * 16, kFvfColored, &D3D.FD3DVBFade);
+  TRenderDevice& device = *Gpu.Device;
+  device.CreateVertexBuffer(4 * 16, kFvfColored, &Gpu.FadeQuad);
   InitPanelQuad();
-  return device.CreateVertexBuffer(4 * 36, kFvfTextured, &D3D.FD3DVBEffects);
+  return device.CreateVertexBuffer(4 * 36, kFvfTextured, &Gpu.EffectsQuad);
 }
 
 void SetupLights() {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   TLight sun;
   sun.Type = LightDirectional;
   sun.Diffuse = Grey(0.4F);
@@ -115,7 +115,7 @@ void SetupLights() {
 }
 
 void SetAllMatrices() {
-  TRenderDevice& device = *D3D.FD3DDevice;
+  TRenderDevice& device = *Gpu.Device;
   device.SetTransform(TTransformState::View,
                       MatrixLookAtLH({GlassCentreX, GlassCentreY, CameraZ},
                                      {GlassCentreX, GlassCentreY, 0}, {0, 1, 0}));
@@ -128,13 +128,13 @@ void ReleaseAll() {
   for (TTextureRef& t : Scene.StateTextures) t.reset();
   FreeMenu();
   FreeFonts();
-  D3D.FD3DVB.reset();
-  D3D.FD3DVBTex.reset();
+  Gpu.ModelVertices.reset();
+  Gpu.TexModelVertices.reset();
   for (TTextureRef& t : Scene.GameBackgrounds) t.reset();
   for (TTextureRef& t : Scene.SparkTextures) t.reset();
-  D3D.FD3DVBEffects.reset();
-  D3D.FD3DVBFade.reset();
-  D3D.FD3DDevice.reset();
+  Gpu.EffectsQuad.reset();
+  Gpu.FadeQuad.reset();
+  Gpu.Device.reset();
   FreeSparks();
   ReleaseAudio();
 }

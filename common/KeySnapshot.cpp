@@ -1,4 +1,4 @@
-#include "app/dx8di.h"
+#include "common/KeySnapshot.h"
 
 namespace vz {
 
@@ -15,8 +15,8 @@ bool g_deviceOpen = false;            // a keyboard device exists
 
 void SetKeyboardSource(TKeyboardSource* source) { g_source = source; }
 
-bool CreateDirectInput() {
-  ReleaseDirectInput();
+bool CreateKeyboard() {
+  ReleaseKeyboard();
   if (g_source == nullptr) return false;
   g_created = true;
   return true;
@@ -46,7 +46,7 @@ bool KeyIsDown(int code) {
   return (KeyState[static_cast<std::size_t>(code)] & 0x80U) == 0x80U;
 }
 
-void ReleaseDirectInput() {
+void ReleaseKeyboard() {
   if (!g_created) return;
   if (g_deviceOpen && g_source != nullptr) {
     g_source->Acquire(false);

@@ -1,4 +1,4 @@
-#include "scene/FigShapes.h"
+#include "game/FigShapes.h"
 
 #include "platform/TextFile.h"
 

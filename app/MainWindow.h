@@ -16,7 +16,7 @@
 
 namespace vz {
 
-class TfrmD3D;
+class TMainWindow;
 
 // What the command line asks of a run.
 struct TRunOptions {
@@ -35,29 +35,29 @@ struct TRunOptions {
   std::optional<std::uint32_t> ClockStartGiven;  // --clock-start
   // Called before each frame's key poll, after the script's events: an automatic player's turn
   // to press keys (KeyEvent) and type (TypedCharacter).
-  std::function<void(TfrmD3D& window, long frame)> BeforeFrame;
+  std::function<void(TMainWindow& window, long frame)> BeforeFrame;
 };
 
-class TfrmD3D {
+class TMainWindow {
  public:
-  explicit TfrmD3D(TRunOptions options);
-  ~TfrmD3D();
-  TfrmD3D(const TfrmD3D&) = delete;
-  TfrmD3D& operator=(const TfrmD3D&) = delete;
+  explicit TMainWindow(TRunOptions options);
+  ~TMainWindow();
+  TMainWindow(const TMainWindow&) = delete;
+  TMainWindow& operator=(const TMainWindow&) = delete;
 
   // Opens the window and runs the message loop until the window closes; the process's exit code.
   int Run();
 
   // The window's events.
-  void FormCreate();
-  void FormPaint();
-  void FormActivate();
-  void ApplicationEvents1Deactivate();
-  void ApplicationEvents1Minimize();
-  void ApplicationEvents1Restore();
-  void ApplicationEvents1Idle();
-  void FormClose();
-  void FormDestroy();
+  void OnCreate();
+  void OnFirstPaint();
+  void OnActivate();
+  void OnDeactivate();
+  void OnMinimize();
+  void OnRestore();
+  void OnIdle();
+  void Close();
+  void OnDestroy();
 
   // The start-up sequence; returns normally also when it stopped on an error (Failed is then set).
   void InitAll();
@@ -71,7 +71,7 @@ class TfrmD3D {
   // `detail`, when given, follows the error's text after a colon.
   void FatalError(const std::string& caption, TResult code, const std::string& detail = "");
 
-  bool Active() const { return FActive; }
+  bool Active() const { return active_; }
   bool StartFailed() const { return failed_; }
   long FramesDrawn() const { return frames_; }
 
@@ -92,8 +92,8 @@ class TfrmD3D {
   TRunOptions options_;
   std::unique_ptr<TWindow> window_;
   TEventKeyboard keyboard_;
-  bool FActive = false;
-  bool FirstPaint = true;
+  bool active_ = false;
+  bool firstPaint_ = true;
   bool fullScreen_ = false;
   bool failed_ = false;
   bool settingsLoaded_ = false;  // only settings that were read are written back
@@ -111,8 +111,5 @@ class TfrmD3D {
   std::uint32_t lastRealClock_ = 0;
   std::vector<double> frameMicroseconds_;  // the time demo's frame times
 };
-
-// The one main window of the run (null outside Run).
-extern TfrmD3D* frmD3D;
 
 }  // namespace vz

@@ -1,14 +1,14 @@
-#include "scene/ModelLoader.h"
+#include "render/ModelLoader.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 
-#include "app/DebugLog.h"
+#include "common/DebugLog.h"
 #include "platform/Errors.h"
 #include "platform/TextFile.h"
-#include "scene/D3DFields.h"
+#include "render/Gpu.h"
 
 namespace vz {
 
@@ -258,7 +258,7 @@ void LoadModel(const std::string& fileName) {
             {pos.x, pos.y, pos.z, face[i].x, face[i].y, face[i].z, 0xFFFFFFFFU, u, v});
       }
     }
-    WriteVertices(fileName, D3D.FD3DVBTex, Models.TexVertexCursor, vertices);
+    WriteVertices(fileName, Gpu.TexModelVertices, Models.TexVertexCursor, vertices);
   } else {
     d.FirstVertex = Models.PlainVertexCursor;
     std::vector<TPlainVertex> vertices;
@@ -270,7 +270,7 @@ void LoadModel(const std::string& fileName) {
         vertices.push_back({pos.x, pos.y, pos.z, n.x, n.y, n.z});
       }
     }
-    WriteVertices(fileName, D3D.FD3DVB, Models.PlainVertexCursor, vertices);
+    WriteVertices(fileName, Gpu.ModelVertices, Models.PlainVertexCursor, vertices);
   }
 
   d.TriangleCount = static_cast<std::int32_t>(p.Triangles.size());

@@ -1,11 +1,11 @@
-#include "font/unitFont.h"
+#include "font/Font.h"
 
 #include <cstring>
 
 #include "platform/Errors.h"
 #include "platform/Picture.h"
-#include "scene/D3DFields.h"
-#include "scene/ModelLoader.h"
+#include "render/Gpu.h"
+#include "render/ModelLoader.h"
 
 namespace vz {
 
@@ -85,11 +85,11 @@ float TextWidth(const std::string& text, int size) {
 
 void InitVBFont() {
   Font.GlyphQuad.reset();
-  D3D.FD3DDevice->CreateVertexBuffer(4 * sizeof(TTexVertex), kFvfTextured, &Font.GlyphQuad);
+  Gpu.Device->CreateVertexBuffer(4 * sizeof(TTexVertex), kFvfTextured, &Font.GlyphQuad);
 }
 
 void LoadFonts() {
-  const TFormat format = D3D.TextureFormat;
+  const TFormat format = Gpu.TextureFormat;
   const int texelSize = TexelSize(format);
   for (int f = 1; f <= kFontCount; ++f) {
     const std::string file = FontFile(f);
@@ -105,7 +105,7 @@ void LoadFonts() {
       Font.GlyphAspect[g] = static_cast<float>(picture.Height) / static_cast<float>(w);
       TTextureRef& texture = Font.FontTextures[f][g];
       texture.reset();
-      if (Failed(D3D.FD3DDevice->CreateTexture(p, kGlyphRows, format, &texture))) continue;
+      if (Failed(Gpu.Device->CreateTexture(p, kGlyphRows, format, &texture))) continue;
       TLockedRect locked;
       if (Failed(texture->LockRect(&locked))) continue;
       for (int r = 0; r < kGlyphRows; ++r) {
@@ -127,8 +127,8 @@ void DrawFontText(int font, int size, const std::string& text, float x, float y,
                   int alpha) {
   CheckRange(font, 1, kFontCount);
   CheckRange(alpha, 0, 255);
-  if (!D3D.FD3DDevice) return;
-  TRenderDevice& device = *D3D.FD3DDevice;
+  if (!Gpu.Device) return;
+  TRenderDevice& device = *Gpu.Device;
   const std::uint32_t colour = ColorArgb(static_cast<std::uint32_t>(alpha), 255, 255, 255);
   const TTexVertex quad[4] = {{0, 0.5F, 0, 0, 0, -1, colour, 0, 1},
                               {1, 0.5F, 0, 0, 0, -1, colour, 1, 1},

@@ -1,4 +1,4 @@
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +42,7 @@ double SoundVolumeGain(int step) {
   return DecibelGain(SoundVolumeTable[static_cast<std::size_t>(std::clamp(step, 0, 9))]);
 }
 
-bool InitDirectSound() {
+bool InitSound() {
   ReleaseSound();
   std::string error;
   if (!OpenAudioDevice(&error)) {

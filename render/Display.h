@@ -16,10 +16,10 @@ inline constexpr std::int32_t kFormatX8R8G8B8 = 22;
 
 // Creates the windowed device, drawing at the window's pixel size. Drops any previous device and
 // buffers first.
-TResult InitD3D(TWindow& window);
+TResult CreateWindowedDevice(TWindow& window);
 // Creates the full-screen device at the configured resolution (0 x 0: the screen's own size),
 // logging its progress.
-TResult InitD3DFullScreen(TWindow& window);
+TResult CreateFullScreenDevice(TWindow& window);
 // The first texture format the device takes: with alpha A8R8G8B8, A4R4G4B4, A1R5G5B5; FormatUnknown
 // when none.
 TFormat ChooseTextureFormat(bool wantAlpha);

@@ -1,4 +1,4 @@
-#include "app/unitMeasure.h"
+#include "common/TimingProbes.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "audio/unitMusic.h"
+#include "audio/Music.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/DebugLog.h"
-#include "audio/unitSound.h"
+#include "audio/Sound.h"
+#include "common/DebugLog.h"
 #include "platform/AudioDevice.h"
 #include "platform/Checked.h"
 #include "platform/Clock.h"
@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::uint32_t kThemeRetryMs = 1000;
 
-// The music record: lives from InitDirectMusic to ReleaseMusic.
+// The music record: lives from InitMusic to ReleaseMusic.
 struct TMusicState {
   std::unique_ptr<TMidiSynth> Synth;
   std::array<std::optional<std::string>, kThemeCount> Themes;  // file bytes; empty when absent
@@ -69,7 +69,7 @@ double MusicVolumeGain(int step) {
 
 std::string ThemeFile(int index) { return "music/theme" + std::to_string(index + 1) + ".mid"; }
 
-bool InitDirectMusic() {
+bool InitMusic() {
   ReleaseMusic();
   if (!AudioDeviceOpen()) return false;
   std::string error;

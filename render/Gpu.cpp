@@ -1,0 +1,7 @@
+#include "render/Gpu.h"
+
+namespace vz {
+
+TGpu Gpu;
+
+}  // namespace vz
