@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "app/StateDump.h"
+#include "app/DeviceResources.h"
+#include "app/Settings.h"
 #include "audio/AudioStartup.h"
 #include "audio/Music.h"
 #include "common/DebugLog.h"
@@ -19,7 +20,6 @@
 #include "game/StateScreens.h"
 #include "menu/Menu.h"
 #include "menu/MenuDraw.h"
-#include "menu/Settings.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -39,6 +39,8 @@ constexpr const char* kCaption = "Plumix Zuriz";
 constexpr TColor kClearColor = 0x000555A5U;
 constexpr int kLoadingTextSize = 24;
 constexpr int kInactiveWaitMs = 50;  // while inactive the loop sleeps on the event queue
+// The caption of the fatal error when the effects quad cannot be written.
+constexpr const char* kEffectsQuadCaption = "FD3DVBEffects.Lock";
 
 }  // namespace
 
@@ -49,13 +51,11 @@ TMainWindow::~TMainWindow() = default;
 void TMainWindow::OnCreate() { fullScreen_ = ReadFullScreenOption() && !options_.Headless; }
 
 int TMainWindow::Run() {
-  if (!options_.Script.empty()) {
-    try {
-      script_ = LoadScript(options_.Script);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
-      return 2;
-    }
+  try {
+    automation_.LoadScript();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+    return 2;
   }
   OnCreate();
   TWindowOptions w;
@@ -99,21 +99,18 @@ int TMainWindow::Run() {
       continue;
     }
     const long frame = frames_;
-    if (script_) ScriptBeforeFrame(frame);
+    automation_.BeforeFrame(*this, frame);
     if (options_.BeforeFrame) options_.BeforeFrame(*this, frame);
     const auto started = std::chrono::steady_clock::now();
     OnIdle();
-    if (options_.TimeDemo) {
-      frameMicroseconds_.push_back(
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
-              .count());
-    }
-    if (script_ && frames_ > frame) ScriptAfterFrame(frame);
+    automation_.FrameTimed(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
+            .count());
+    if (frames_ > frame) automation_.AfterFrame(*this, frame);
   }
-  if (!options_.Record.empty()) RecordLine(frames_ > 0 ? frames_ - 1 : 0, "quit");
+  automation_.RecordQuit(frames_ > 0 ? frames_ - 1 : 0);
   OnDestroy();
-  if (!options_.Record.empty()) WriteRecording();
-  if (options_.TimeDemo) ReportTimeDemo();
+  automation_.Finish(&exitCode_);
   SetKeyboardSource(nullptr);
   window_.reset();
   try {
@@ -148,8 +145,7 @@ void TMainWindow::Handle(const TWindowEvent& event) {
       keyboard_.SetKey(event.ScanCode, event.Kind == TWindowEvent::KeyDown);
       break;
     case TWindowEvent::Char:
-      // Typed characters go to the name entry while one runs.
-      if (MenuState.NameEntryActive != 0) NameEntryKeyPress(event.Character);
+      TypedCharacter(event.Character);
       break;
     case TWindowEvent::ToggleFullScreen:
       // Only the window changes: the device keeps its back buffer and Present fits it in.
@@ -213,12 +209,13 @@ void TMainWindow::RestoreDevice() {
   Gpu.ModelVertices.reset();
   Gpu.TexModelVertices.reset();
   Gpu.EffectsQuad.reset();
-  MenuQuad.reset();
+  Gpu.PictureQuad.reset();
   Gpu.FadeQuad.reset();
   DebugLog("Start done");
   window_->Maximize();
   DebugLog("Maximize");
-  const TResult r = CreateFullScreenDevice(*window_);
+  const TResult r = CreateFullScreenDevice(*window_, DisplayOptions.ResolutionWidth,
+                                           DisplayOptions.ResolutionHeight);
   if (Failed(r)) return FatalError("InitD3DFullScreen", r);
   DebugLog("InitD3DFullScreen");
   const TResult vb = CreateModelBuffers();
@@ -226,17 +223,14 @@ void TMainWindow::RestoreDevice() {
   DebugLog("InitVertexBuffer");
   Models.PlainVertexCursor = Models.TexVertexCursor = Models.NextModelSlot = 0;
   InitModels();
-  const TResult quads = CreateQuadBuffers();
-  if (Failed(quads)) return FatalError("InitVertex", quads);
-  DebugLog("InitVertexBuffer1");
-  FillEffectsQuad(190);
+  if (!CreateQuads("InitVertexBuffer1")) return;
   FreeSparks();
   DebugLog("InitVBuffers");
   SetupLights();
   DebugLog("Next step");
   SetAllMatrices();
-  InitMenuQuad();
-  InitVBFont();
+  InitPictureQuad();
+  InitGlyphQuad();
   InitBrickTextures();
   InitTexturesBreakGameStates();
   LoadGameBackgrounds();
@@ -248,9 +242,22 @@ void TMainWindow::RestoreDevice() {
   DebugLog("Ready");
 }
 
+bool TMainWindow::CreateQuads(const std::string& logLine) {
+  InitPanelQuad();
+  const TResult quads = CreateQuadBuffers();
+  if (Failed(quads)) {
+    FatalError("InitVertex", quads);
+    return false;
+  }
+  DebugLog(logLine);
+  if (const TResult fill = FillEffectsQuad(190); Failed(fill)) {
+    FatalError(kEffectsQuadCaption, fill);
+    return false;
+  }
+  return true;
+}
+
 void TMainWindow::InitAll() {
-  SceneFatalError = [this](const std::string& caption, TResult code) { FatalError(caption, code); };
-  CloseMainWindow = [this] { Close(); };
   try {
     StartDebugLog();
     ReadOptions();
@@ -259,33 +266,11 @@ void TMainWindow::InitAll() {
       window_->Gl().SetSwapInterval(options_.TimeDemo || !DisplayOptions.VSync ? 0 : 1);
     ConvertPictures();
     DebugLog("Convert pictures - done");
-    // A script runs on a virtual clock with a fixed seed; a recorded run on a virtual clock that
-    // follows real time frame by frame, so that its demo replays exactly.
-    seed_ = options_.Seed ? *options_.Seed : script_ ? script_->Seed.value_or(0) : Clock();
-    SeedRandom(seed_);
-    std::uint32_t clockStart =
-        options_.ClockStartGiven.value_or(script_ ? script_->ClockStart.value_or(0) : 0);
-    if (script_) {
-      UseVirtualClock(clockStart, options_.FixedStep.value_or(script_->Step));
-    } else if (options_.FixedStep) {
-      UseVirtualClock(clockStart, *options_.FixedStep);
-    } else if (!options_.Record.empty()) {
-      clockStart = options_.ClockStartGiven.value_or(RealClock());
-      UseVirtualClock(clockStart, 0);
-      realTimeRecording_ = true;
-      lastRealClock_ = RealClock();
-    }
-    if (!options_.Record.empty()) {
-      recording_ = "# Vexel Zuriz demo\nseed " + std::to_string(seed_) + "\nclock " +
-                   std::to_string(Clock()) + "\n";
-      if (!realTimeRecording_) {
-        recordedStep_ = options_.FixedStep.value_or(script_ ? script_->Step : 16);
-        recording_ += "step " + std::to_string(recordedStep_) + "\n";
-      }
-    }
+    automation_.StartClockAndSeed();
 
     if (fullScreen_) {
-      const TResult r = CreateFullScreenDevice(*window_);
+      const TResult r = CreateFullScreenDevice(*window_, DisplayOptions.ResolutionWidth,
+                                               DisplayOptions.ResolutionHeight);
       if (Failed(r)) return FatalError("InitD3DFullScreen", r);
       window_->ShowCursor(false);
     } else {
@@ -299,12 +284,7 @@ void TMainWindow::InitAll() {
 
     const TResult vb = CreateModelBuffers();
     if (Failed(vb)) return FatalError("InitVertex", vb);
-    const TResult quads = CreateQuadBuffers();
-    if (Failed(quads)) return FatalError("InitVertex", quads);
-    DebugLog("Init Vertex Buffers - done");
-
-    FillEffectsQuad(190);
-    if (failed_) return;
+    if (!CreateQuads("Init Vertex Buffers - done")) return;
     FreeSparks();
     ReadSettings();
     settingsLoaded_ = true;
@@ -334,8 +314,8 @@ void TMainWindow::InitAll() {
     LoadBackgroundTexture();
     LoadSparkTextures();
     DebugLog("Many Textures - done");
-    InitMenuQuad();
-    InitVBFont();
+    InitPictureQuad();
+    InitGlyphQuad();
     LoadFonts();
     CreateMenuBrick();
     DebugLog("Many Texures + InitVBFont - done");
@@ -349,7 +329,7 @@ void TMainWindow::InitAll() {
       case TAudioStart::MusicInitFailed:
         return FatalError("InitDirectMusic", 1);
       case TAudioStart::ThemeFailed:
-        return FatalError("PlaySegment", 1, ThemeFile(StartTheme) + " cannot be played");
+        return FatalError("PlaySegment", 1, ThemeFile(Music.StartTheme) + " cannot be played");
       default:
         break;  // playing, or a silent game without a sound device
     }
@@ -385,26 +365,15 @@ void TMainWindow::QuitNow(int exitCode) {
 
 void TMainWindow::OnIdle() {
   if (!active_) return;
-  if (realTimeRecording_) {
-    const std::uint32_t now = RealClock();
-    const std::uint32_t step = std::clamp<std::uint32_t>(ClockDiff(now, lastRealClock_), 1, 1000);
-    lastRealClock_ = now;
-    if (step != recordedStep_) {
-      RecordLine(frames_, "step " + std::to_string(step));
-      recordedStep_ = step;
-    }
-    AdvanceClockBy(step);
-  } else if (ClockIsVirtual()) {
-    AdvanceClock();
-  }
+  automation_.AdvanceClock(frames_);
   TGameState& g = GameState;
   if (g.MenuMode != 0) {
     if (g.InputLocked == 0) PollMenuKeys();
-    MenuFrame();
+    if (MenuFrame() == TMenuFrameResult::ExitChosen) Close();
   } else {
     if (g.InputLocked == 0) PollGameKeys();
     if (g.Paused != 0 || g.GameOver != 0 || g.AbortAsked != 0) {
-      StateFrame();
+      ReturnToMenu(StateFrame());
     } else {
       GameFrame();
     }
@@ -423,8 +392,8 @@ void TMainWindow::RenderFrame() {
     GameState.MenuMode != 0 ? DrawBackground() : DrawGameBackground(GameState.GameType);
   } else if (GameState.MenuMode != 0) {
     DrawMenu();
-  } else {
-    DrawGameScene();
+  } else if (const TResult r = DrawGameScene(); Failed(r)) {
+    return FatalError(kEffectsQuadCaption, r);
   }
   device.EndScene();
   device.Present();
@@ -433,119 +402,13 @@ void TMainWindow::RenderFrame() {
 void TMainWindow::Close() { closing_ = true; }
 
 void TMainWindow::KeyEvent(int scanCode, bool down) {
-  if (!options_.Record.empty()) {
-    if (const char* name = ScriptKeyName(scanCode))
-      RecordLine(frames_, std::string(down ? "down " : "up ") + name);
-  }
+  automation_.RecordKey(frames_, scanCode, down);
   keyboard_.SetKey(scanCode, down);
 }
 
 void TMainWindow::TypedCharacter(std::uint8_t ch) {
   // Typed characters go to the name entry while one runs.
   if (MenuState.NameEntryActive != 0) NameEntryKeyPress(ch);
-}
-
-// A script's file names are taken from the script's own folder, so a script and its pictures and
-// dumps stay together.
-std::string TMainWindow::ScriptPath(const std::string& name) const {
-  if (name.empty() || name.front() == '/') return name;
-  const auto slash = options_.Script.find_last_of('/');
-  return slash == std::string::npos ? name : options_.Script.substr(0, slash + 1) + name;
-}
-
-void TMainWindow::RecordLine(long frame, const std::string& line) {
-  recording_ += "at " + std::to_string(frame) + " " + line + "\n";
-}
-
-void TMainWindow::WriteRecording() {
-  try {
-    WriteFileAtomically(options_.Record, recording_);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
-    if (exitCode_ == 0) exitCode_ = 1;
-  }
-}
-
-void TMainWindow::ScriptBeforeFrame(long frame) {
-  const auto& events = script_->Events;
-  for (std::size_t i = nextEvent_; i < events.size() && events[i].Frame <= frame; ++i) {
-    const TScriptEvent& e = events[i];
-    if (e.Frame != frame) continue;
-    TGameState& g = GameState;
-    switch (e.Kind) {
-      case TScriptEvent::Step:
-        UseVirtualClock(Clock(), e.Value);
-        break;
-      case TScriptEvent::Down:
-        KeyEvent(e.ScanCode, true);
-        if (e.Character != 0) TypedCharacter(e.Character);
-        break;
-      case TScriptEvent::Up:
-        KeyEvent(e.ScanCode, false);
-        break;
-      case TScriptEvent::Type:
-        for (char c : e.Text) {
-          if (!options_.Record.empty()) RecordLine(frame, "type " + std::string(1, c));
-          TypedCharacter(static_cast<std::uint8_t>(c));
-        }
-        break;
-      case TScriptEvent::Glass:
-        for (int col = 1; col <= kGlassCols; ++col) {
-          TGlassCell& cell = Cell(static_cast<int>(e.Value), col);
-          const char c = e.Text[static_cast<std::size_t>(col - 1)];
-          cell.Empty = c == '.' ? 1 : 0;
-          if (c != '.') cell.Brick->TextureNumber = c - '0';
-        }
-        break;
-      case TScriptEvent::Next:
-        g.NextFigure->Place(static_cast<int>(e.Value), e.Turn, kPreviewCol, kPreviewRow, 0,
-                            kPreviewScale);
-        break;
-      case TScriptEvent::Current:
-        g.CurFigure->Place(static_cast<int>(e.Value), e.Turn, kSpawnCol, kSpawnRow, 0, kSpawnScale);
-        break;
-      default:
-        break;  // shots, dumps and quitting come after the frame
-    }
-  }
-}
-
-void TMainWindow::ScriptAfterFrame(long frame) {
-  const auto& events = script_->Events;
-  for (; nextEvent_ < events.size() && events[nextEvent_].Frame <= frame; ++nextEvent_) {
-    const TScriptEvent& e = events[nextEvent_];
-    if (e.Kind == TScriptEvent::Shot) {
-      if (!SavePng(Gpu.Device->ReadPresentedFrame(), ScriptPath(e.Text))) {
-        std::fprintf(stderr, "Vexel Zuriz: cannot write the picture %s\n", e.Text.c_str());
-      }
-    } else if (e.Kind == TScriptEvent::Dump) {
-      try {
-        WriteFileAtomically(ScriptPath(e.Text), StateDumpJson(frame) + "\n");
-      } catch (const std::exception& ex) {
-        std::fprintf(stderr, "Vexel Zuriz: %s\n", ex.what());
-      }
-    } else if (e.Kind == TScriptEvent::Quit) {
-      Close();
-    }
-  }
-  // A time demo ends with its script.
-  if (options_.TimeDemo && nextEvent_ >= events.size()) Close();
-}
-
-void TMainWindow::ReportTimeDemo() {
-  std::vector<double> t = frameMicroseconds_;
-  if (t.empty()) {
-    std::printf("frames 0\n");
-    return;
-  }
-  std::sort(t.begin(), t.end());
-  double total = 0;
-  for (double v : t) total += v;
-  std::printf(
-      "frames %zu\ntotal %.3f s\nfps %.1f\nframe min %.3f ms\nframe median %.3f ms\nframe max %.3f "
-      "ms\n",
-      t.size(), total / 1e6, static_cast<double>(t.size()) / (total / 1e6), t.front() / 1000,
-      t[t.size() / 2] / 1000, t.back() / 1000);
 }
 
 void TMainWindow::OnDestroy() {

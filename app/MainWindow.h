@@ -9,34 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "app/Script.h"
+#include "app/Automation.h"
+#include "app/RunOptions.h"
 #include "platform/Keyboard.h"
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
 
 namespace vz {
-
-class TMainWindow;
-
-// What the command line asks of a run.
-struct TRunOptions {
-  bool Headless = false;                   // no window on any screen, no sound device
-  std::optional<std::uint64_t> Seed;       // the random generator's seed (default: the clock)
-  std::optional<std::uint32_t> FixedStep;  // a virtual clock moving this many ms per idle pass
-  std::uint32_t ClockStart = 0;            // the virtual clock's first value
-  std::optional<long> Frames;              // shut down normally after this many frames
-  std::string Screenshot;                  // a PNG of the last presented frame, written at the end
-  int WindowWidth = 704, WindowHeight = 528;  // the window's inside, in pixels
-  int StartGameType = 0;                      // 1..4: start in a game of this type, not the menu
-  std::string Script;                         // a key script to run
-  std::string Record;                         // write this run as a demo to this file
-  bool TimeDemo = false;        // run the script as fast as possible and report timings
-  bool BackgroundOnly = false;  // draw only the background: the floor a timing run compares with
-  std::optional<std::uint32_t> ClockStartGiven;  // --clock-start
-  // Called before each frame's key poll, after the script's events: an automatic player's turn
-  // to press keys (KeyEvent) and type (TypedCharacter).
-  std::function<void(TMainWindow& window, long frame)> BeforeFrame;
-};
 
 class TMainWindow {
  public:
@@ -78,15 +57,11 @@ class TMainWindow {
  private:
   void Handle(const TWindowEvent& event);
   void PaintLoading();
-  // The script's events of a frame: before its key poll, and after it has been presented.
-  void ScriptBeforeFrame(long frame);
-  void ScriptAfterFrame(long frame);
-  void RecordLine(long frame, const std::string& line);
-  void WriteRecording();
-  std::string ScriptPath(const std::string& name) const;
-  void ReportTimeDemo();
   // The device's buffers, models, lights, camera and pictures after a full-screen restore.
   void RestoreDevice();
+  // The panel, fade and effects quads, the effects quad written at start opacity; `logLine` goes
+  // to the debug log once the buffers exist. False after a fatal error.
+  bool CreateQuads(const std::string& logLine);
   void QuitNow(int exitCode);
 
   TRunOptions options_;
@@ -101,15 +76,7 @@ class TMainWindow {
   bool closing_ = false;
   int exitCode_ = 0;
   long frames_ = 0;
-  std::optional<TScript> script_;
-  std::size_t nextEvent_ = 0;
-  std::uint64_t seed_ = 0;
-  // Recording: the demo's lines, the step last written, and the real clock of the previous frame.
-  std::string recording_;
-  std::uint32_t recordedStep_ = 0;
-  bool realTimeRecording_ = false;
-  std::uint32_t lastRealClock_ = 0;
-  std::vector<double> frameMicroseconds_;  // the time demo's frame times
+  TAutomation automation_{options_};
 };
 
 }  // namespace vz

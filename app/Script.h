@@ -13,9 +13,11 @@
 //   at F shot FILE         PNG of the picture frame F presents
 //   at F dump FILE         JSON of the state after frame F
 //   at F quit              close the window after frame F (the normal shutdown runs)
-//   at F glass ROW PATTERN test fixture: glass row ROW becomes PATTERN ('.' empty, '1'..'8' a
-//   brick) at F next KIND TURN    test fixture: the preview figure becomes KIND, TURN at F current
-//   KIND TURN test fixture: the falling figure is placed anew with KIND, TURN
+//   at F glass ROW CELLS   fixture: glass row ROW becomes CELLS ('.' empty, '1'..'8' a brick)
+//   at F next KIND TURN    fixture: the preview figure becomes KIND, TURN
+//   at F current KIND TURN fixture: the falling figure is placed anew with KIND, TURN
+//
+// The fixtures go through the rules' ApplyFixture, as the rule tests' do.
 //
 // Blank lines and lines starting with # are ignored.
 #pragma once

@@ -8,7 +8,7 @@
 #include "game/Sparks.h"
 #include "menu/Menu.h"
 #include "platform/Clock.h"
-#include "scene/Models.h"
+#include "scene/GameScene.h"
 
 namespace vz {
 
@@ -73,11 +73,11 @@ std::string StateDumpJson(long frame) {
   for (const TFlyingRow& slot : g.FlyingRows) flying += slot[1] != nullptr ? 1 : 0;
   j["FlyingRows"] = flying;
   j["Sparks"] = SparkCount();
-  j["SoundVolume"] = SoundVolume;
-  j["MusicVolume"] = MusicVolume;
+  j["SoundVolume"] = SoundEffects.Volume;
+  j["MusicVolume"] = Music.Volume;
   j["TurnForward"] = g.TurnForward;
-  j["BrickQuality"] = BrickQuality;
-  j["CurrentTheme"] = CurrentTheme;
+  j["BrickQuality"] = Scene.BrickQuality;
+  j["CurrentTheme"] = Music.CurrentTheme;
   nlohmann::json tables = nlohmann::json::array();
   for (const auto& table : HighScores) {
     nlohmann::json entries = nlohmann::json::array();

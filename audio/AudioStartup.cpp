@@ -8,7 +8,7 @@ namespace vz {
 TAudioStart StartAudio() {
   if (!InitSound()) return TAudioStart::NoSound;
   if (!InitMusic()) return TAudioStart::MusicInitFailed;
-  if (!PlaySegment(StartTheme)) return TAudioStart::ThemeFailed;
+  if (!PlaySegment(Music.StartTheme)) return TAudioStart::ThemeFailed;
   return TAudioStart::Started;
 }
 

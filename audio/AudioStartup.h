@@ -11,9 +11,9 @@ enum class TAudioStart {
   ThemeFailed,      // the start theme did not play: a fatal error captioned "PlaySegment", code 1
 };
 
-// InitSound (setting SoundAvailable), then, with a device, InitMusic and
-// PlaySegment(StartTheme). Stops at the first failure and says which it was; showing the fatal
-// error is the caller's part.
+// InitSound (setting SoundEffects.Available), then, with a device, InitMusic and
+// PlaySegment(Music.StartTheme). Stops at the first failure and says which it was; showing the
+// fatal error is the caller's part.
 TAudioStart StartAudio();
 
 // ReleaseMusic, then ReleaseSound. Safe when nothing was started.

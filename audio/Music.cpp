@@ -16,25 +16,21 @@
 
 namespace vz {
 
-int MusicVolume = 0;
-int StartTheme = 0;
-int CurrentTheme = 0;
-std::uint32_t ThemeStartTime = 0;
+TMusic Music;
 const std::array<int, 10> MusicVolumeTable = {-10000, -1900, -1500, -1200, -800,
                                               -400,   150,   400,   650,   800};
-std::string SoundFontPath = kDefaultSoundFont;
 
 namespace {
 
 constexpr std::uint32_t kThemeRetryMs = 1000;
 
-// The music record: lives from InitMusic to ReleaseMusic.
-struct TMusicState {
+// The synthesizer and the themes' bytes: live from InitMusic to ReleaseMusic.
+struct TMusicPlayer {
   std::unique_ptr<TMidiSynth> Synth;
   std::array<std::optional<std::string>, kThemeCount> Themes;  // file bytes; empty when absent
 };
 
-TMusicState g_music;
+TMusicPlayer g_music;
 
 // A note for the maintainer; the player is not bothered with it.
 void MusicNote(const std::string& text) {
@@ -79,7 +75,7 @@ bool InitMusic() {
     return false;
   }
   SetMusicVolume();
-  if (!g_music.Synth->LoadSoundFont(SoundFontPath, &error)) MusicNote("no music: " + error);
+  if (!g_music.Synth->LoadSoundFont(Music.SoundFontPath, &error)) MusicNote("no music: " + error);
   if (!InitMusicPort()) {
     ReleaseMusic();
     return false;
@@ -96,7 +92,7 @@ bool InitMusicPort() {
 
 bool PlaySegment(int index) {
   CheckRange(index, 0, kThemeCount - 1);
-  if (!SoundAvailable) return true;
+  if (!SoundEffects.Available) return true;
   bool played = false;
   if (g_music.Synth) {
     const std::optional<std::string>& theme = g_music.Themes[static_cast<std::size_t>(index)];
@@ -106,23 +102,23 @@ bool PlaySegment(int index) {
       g_music.Synth->Stop();
     }
   }
-  CurrentTheme = index;
-  ThemeStartTime = Clock();
+  Music.CurrentTheme = index;
+  Music.ThemeStartTime = Clock();
   return played;
 }
 
 void SetMusicVolume() {
-  if (g_music.Synth) g_music.Synth->SetGain(MusicVolumeGain(MusicVolume));
+  if (g_music.Synth) g_music.Synth->SetGain(MusicVolumeGain(Music.Volume));
 }
 
 bool ThemeStopped() {
-  if (!SoundAvailable || !g_music.Synth) return false;
+  if (!SoundEffects.Available || !g_music.Synth) return false;
   return !g_music.Synth->Playing();
 }
 
 void NextThemeIfDue() {
-  if (ClockDiff(Clock(), ThemeStartTime) > kThemeRetryMs)
-    PlaySegment((CurrentTheme + 1) % kThemeCount);
+  if (ClockDiff(Clock(), Music.ThemeStartTime) > kThemeRetryMs)
+    PlaySegment((Music.CurrentTheme + 1) % kThemeCount);
 }
 
 void ReleaseMusic() {

@@ -15,22 +15,30 @@ namespace vz {
 
 inline constexpr int kThemeCount = 12;
 
-extern int MusicVolume;               // volume step 0 (silent) to 9
-extern int StartTheme;                // the theme to start with (0..11), from the settings
-extern int CurrentTheme;              // the theme last started; saved as the next run's StartTheme
-extern std::uint32_t ThemeStartTime;  // clock reading when the current theme was started
+// The General MIDI SoundFont: Debian's default-GM.sf2 alternative in the system SoundFont folder.
+// Without it the themes still run their course, silently.
+inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
+
+// The music's settings and rotation. One record lives for the whole run; the settings set Volume
+// and StartTheme at start-up, the rotation moves CurrentTheme on, and shutdown saves it as the
+// next run's StartTheme. Nothing resets it (tests assign a fresh TMusic).
+struct TMusic {
+  int Volume = 0;                    // volume step 0 (silent) to 9
+  int StartTheme = 0;                // the theme to start with (0..11), from the settings
+  int CurrentTheme = 0;              // the theme last started
+  std::uint32_t ThemeStartTime = 0;  // clock reading when the current theme was started
+  // The General MIDI SoundFont (kDefaultSoundFont unless a test points elsewhere).
+  std::string SoundFontPath = kDefaultSoundFont;
+};
+
+extern TMusic Music;
 
 // Each step's master volume in hundredths of a decibel: 0 is the synthesizer's nominal level,
 // positive values are louder, -10000 is silence.
 extern const std::array<int, 10> MusicVolumeTable;
-// The music's linear gain relative to the nominal level for a MusicVolume step (steps outside
+// The music's linear gain relative to the nominal level for a Music.Volume step (steps outside
 // 0..9 take the nearest one).
 double MusicVolumeGain(int step);
-
-// The General MIDI SoundFont: Debian's default-GM.sf2 alternative in the system SoundFont folder.
-// Without it the themes still run their course, silently.
-inline constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/default-GM.sf2";
-extern std::string SoundFontPath;  // kDefaultSoundFont unless a test points elsewhere
 
 // "music/theme<index + 1>.mid".
 std::string ThemeFile(int index);
@@ -41,11 +49,11 @@ std::string ThemeFile(int index);
 bool InitMusic();
 // Connects the synthesizer to the audio device's music output (part of InitMusic).
 bool InitMusicPort();
-// Stops the music and plays theme 0..11 once from its start; CurrentTheme and ThemeStartTime are
-// set in every case. False when the theme is missing or cannot be played. Does nothing (true)
-// without SoundAvailable.
+// Stops the music and plays theme 0..11 once from its start; Music.CurrentTheme and
+// Music.ThemeStartTime are set in every case. False when the theme is missing or cannot be played.
+// Does nothing (true) without SoundEffects.Available.
 bool PlaySegment(int index);
-// Sets the synthesizer's gain from MusicVolume (the options menu calls it after a change).
+// Sets the synthesizer's gain from Music.Volume (the options menu calls it after a change).
 void SetMusicVolume();
 // True when the theme last started is no longer playing; false without sound or music.
 bool ThemeStopped();

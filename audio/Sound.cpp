@@ -20,10 +20,9 @@ const std::array<const char*, kSoundCount> SoundFiles = {
     "gameover.wav",   "figurefall.wav",  "newgame.wav",    "linedel.wav",   "linedellow.wav",
 };
 
-int SoundVolume = 0;
+TSoundEffects SoundEffects;
 const std::array<int, 10> SoundVolumeTable = {-10000, -1900, -1500, -1300, -1100,
                                               -900,   -750,  -500,  -200,  0};
-bool SoundAvailable = false;
 
 namespace {
 
@@ -49,7 +48,7 @@ bool InitSound() {
     std::fprintf(stderr, "vexel-zuriz: no sound (%s)\n", error.c_str());
     return false;
   }
-  SoundAvailable = true;
+  SoundEffects.Available = true;
   LoadSounds();
   return true;
 }
@@ -85,7 +84,7 @@ bool LoadWave(int slot, const std::string& name) {
     FreeEffect(slot);
     return false;
   }
-  SetEffectGain(slot, SoundVolumeGain(SoundVolume));
+  SetEffectGain(slot, SoundVolumeGain(SoundEffects.Volume));
   return true;
 }
 
@@ -97,7 +96,7 @@ bool FillSoundBuffer(int slot, std::size_t offset, const std::uint8_t* source, s
 }
 
 void ApplySoundVolume() {
-  const double gain = SoundVolumeGain(SoundVolume);
+  const double gain = SoundVolumeGain(SoundEffects.Volume);
   for (int i = 0; i < kSoundCount; ++i) {
     if (EffectLoaded(i)) SetEffectGain(i, gain);
   }
@@ -105,7 +104,7 @@ void ApplySoundVolume() {
 
 void ReleaseSound() {
   CloseAudioDevice();
-  SoundAvailable = false;
+  SoundEffects.Available = false;
 }
 
 void PlaySound(int effect, bool restart) {
@@ -116,7 +115,7 @@ void PlaySound(int effect, bool restart) {
                      g_requests.begin() + static_cast<std::ptrdiff_t>(kSoundRequestsKept / 2));
   }
   g_requests.push_back({effect, restart});
-  if (SoundAvailable) PlayEffect(effect, restart);
+  if (SoundEffects.Available) PlayEffect(effect, restart);
 }
 
 const std::vector<TSoundRequest>& SoundRequests() { return g_requests; }

@@ -44,18 +44,23 @@ inline constexpr int kSoundCount = 20;
 // The effects' files in the folder "sounds/", by effect number.
 extern const std::array<const char*, kSoundCount> SoundFiles;
 
-// Volume step of the effects, 0 (silent) to 9.
-extern int SoundVolume;
+// The effects' volume and whether there is a device to play them. One record lives for the whole
+// run: the settings set Volume at start-up (the options page changes it); Available is set by
+// InitSound and cleared by ReleaseSound, and every sound and music operation checks it.
+struct TSoundEffects {
+  int Volume = 0;          // volume step 0 (silent) to 9
+  bool Available = false;  // the audio device is open
+};
+
+extern TSoundEffects SoundEffects;
+
 // Each step's volume in hundredths of a decibel: 0 is the effect as recorded, -10000 silence.
 extern const std::array<int, 10> SoundVolumeTable;
 
-// True once InitSound has opened the audio device; every sound and music operation checks
-// it. Set by start-up, cleared by ReleaseSound.
-extern bool SoundAvailable;
-
 // Linear gain of a volume in hundredths of a decibel; -10000 and below is exactly 0 (silence).
 double DecibelGain(int hundredths);
-// The effects' linear gain for a SoundVolume step (steps outside 0..9 take the nearest one).
+// The effects' linear gain for a SoundEffects.Volume step (steps outside 0..9 take the nearest
+// one).
 double SoundVolumeGain(int step);
 
 // Opens the audio device and loads the twenty effects. False when there is no device; a missing
@@ -69,9 +74,11 @@ bool LoadWave(int slot, const std::string& name);
 // Copies count bytes of source into the slot's buffer from offset on, and hands them to the
 // device. False when the range lies outside the buffer or the device refuses the samples.
 bool FillSoundBuffer(int slot, std::size_t offset, const std::uint8_t* source, std::size_t count);
-// Sets every loaded effect to the volume of SoundVolume (the options menu calls it after a change).
+// Sets every loaded effect to the volume of SoundEffects.Volume (the options menu calls it after a
+// change).
 void ApplySoundVolume();
-// Frees the effects and closes the audio device; SoundAvailable becomes false. Safe to repeat.
+// Frees the effects and closes the audio device; SoundEffects.Available becomes false. Safe to
+// repeat.
 void ReleaseSound();
 
 struct TSoundRequest {

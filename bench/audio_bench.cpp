@@ -36,8 +36,8 @@ void HearSound(void* user, const std::int16_t* stereo, int frames) {
 void BM_AudioStartUp(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::filesystem::current_path(VZ_GAME_DIR);
-  SoundVolume = 9;
-  MusicVolume = 9;
+  SoundEffects.Volume = 9;
+  Music.Volume = 9;
   double device = 0, music = 0, play = 0, audible = 0;
   bool silent = false;
   for (auto _ : state) {
@@ -54,7 +54,7 @@ void BM_AudioStartUp(benchmark::State& state) {
     const Clock::time_point musicDone = Clock::now();
     std::atomic<bool> heard = false;
     TapMix(HearSound, &heard);
-    const bool played = PlaySegment(StartTheme);
+    const bool played = PlaySegment(Music.StartTheme);
     const Clock::time_point playDone = Clock::now();
     const Clock::time_point giveUp = playDone + std::chrono::seconds(5);
     while (played && !heard && Clock::now() < giveUp)

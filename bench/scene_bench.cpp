@@ -9,7 +9,6 @@
 #include "platform/RenderDevice.h"
 #include "render/Gpu.h"
 #include "scene/GameScene.h"
-#include "scene/Models.h"
 #include "tests/SceneFixture.h"
 #include "tests/TestWorld.h"
 
@@ -29,7 +28,7 @@ void BM_DrawGameScene(benchmark::State& state) {
   for (int i = 0; i < 48; ++i)
     AddSpark(i % 2 == 0 ? 1 : -1, 3.0F + static_cast<float>(i % 5),
              12.0F + static_cast<float>(i % 7));
-  BrickQuality = static_cast<std::uint8_t>(state.range(0));
+  Scene.BrickQuality = static_cast<std::uint8_t>(state.range(0));
   TRenderDevice& device = *Gpu.Device;
   for (auto _ : state) {
     device.Clear(0x000555A5U, 1.0F);
@@ -43,7 +42,7 @@ void BM_DrawGameScene(benchmark::State& state) {
   state.SetLabel(state.range(0) == 0   ? "low bricks"
                  : state.range(0) == 1 ? "medium bricks"
                                        : "high bricks");
-  BrickQuality = 1;
+  Scene.BrickQuality = 1;
 }
 BENCHMARK(BM_DrawGameScene)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->Iterations(200);
 

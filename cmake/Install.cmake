@@ -16,7 +16,7 @@ endforeach()
 # The game converts its JPEG backgrounds to bitmaps on a first start; an installed tree is not
 # the players' to write, so the install converts them, with the game's own code.
 add_executable(convert_pictures tools/convert_pictures.cpp)
-target_link_libraries(convert_pictures PRIVATE vz_core)
+target_link_libraries(convert_pictures PRIVATE vz_app)
 set_target_properties(convert_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 add_dependencies(vexel-zuriz convert_pictures)
 install(CODE "

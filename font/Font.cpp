@@ -83,7 +83,7 @@ float TextWidth(const std::string& text, int size) {
   return width;
 }
 
-void InitVBFont() {
+void InitGlyphQuad() {
   Font.GlyphQuad.reset();
   Gpu.Device->CreateVertexBuffer(4 * sizeof(TTexVertex), kFvfTextured, &Font.GlyphQuad);
 }

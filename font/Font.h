@@ -45,7 +45,7 @@ bool FontCanDraw(char ch);
 float TextWidth(const std::string& text, int size);
 
 // Creates GlyphQuad on the current device.
-void InitVBFont();
+void InitGlyphQuad();
 // Cuts data/fonts/font1.bmp .. font4.bmp into the glyph textures. Raises InOutError naming the
 // file when one is missing, unreadable, or smaller than the glyph layout (1613 x 64).
 void LoadFonts();

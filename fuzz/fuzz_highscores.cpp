@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "menu/Menu.h"
+#include "game/HighScores.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "app/Settings.h"
 #include "audio/Music.h"
 #include "audio/Sound.h"
 #include "fuzz/FuzzFiles.h"
 #include "game/GameState.h"
-#include "menu/Settings.h"
 #include "platform/Paths.h"
-#include "scene/Models.h"
+#include "scene/GameScene.h"
 
 namespace {
 
@@ -23,15 +23,15 @@ auto ReadAll() {
   vz::GameState.RotationSpeed = 0;
   vz::GameState.SideRepeatInterval = 0;
   vz::GameState.TurnForward = 0;
-  vz::MusicVolume = vz::SoundVolume = vz::StartTheme = vz::CurrentTheme = 0;
-  vz::BrickQuality = 1;
+  vz::Music.Volume = vz::SoundEffects.Volume = vz::Music.StartTheme = vz::Music.CurrentTheme = 0;
+  vz::Scene.BrickQuality = 1;
   vz::ReadOptions();
   vz::ReadSettings();
   const vz::TDisplayOptions& d = vz::DisplayOptions;
   return std::make_tuple(d.FullScreen, d.ResolutionWidth, d.ResolutionHeight, d.VSync,
                          vz::GameState.RotationSpeed, vz::GameState.SideRepeatInterval,
-                         vz::GameState.TurnForward, vz::MusicVolume, vz::SoundVolume,
-                         vz::BrickQuality, vz::StartTheme);
+                         vz::GameState.TurnForward, vz::Music.Volume, vz::SoundEffects.Volume,
+                         vz::Scene.BrickQuality, vz::Music.StartTheme);
 }
 
 }  // namespace
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   vz::fuzz::WriteInput("config.ini", data, size);
   const auto first = ReadAll();
-  vz::CurrentTheme = vz::StartTheme;
+  vz::Music.CurrentTheme = vz::Music.StartTheme;
   vz::WriteSettings();
   if (ReadAll() != first) std::abort();
   return 0;

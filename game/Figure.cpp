@@ -1,5 +1,7 @@
 // The rule side of TFigure: collision tests against the glass, falling and landing, turning with
 // its push away from the walls, sideways sliding, and the turn and growth animations.
+#include "game/Figure.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -7,7 +9,6 @@
 #include "game/GameState.h"
 #include "game/Sparks.h"
 #include "platform/Random.h"
-#include "scene/Models.h"
 
 namespace vz {
 
@@ -37,6 +38,15 @@ bool FitsAt(std::int32_t kind, std::int32_t turn, int col, int row) {
 }
 
 }  // namespace
+
+TBrick::TBrick(std::int32_t textureNumber, float x, float y, float z)
+    : TModel(0, x, y, z), TextureNumber(textureNumber) {}
+
+TFigure::TFigure(std::int32_t kind, std::int32_t turn, std::int32_t col, std::int32_t row, float z,
+                 float scale)
+    : TBrick(kind, static_cast<float>(col), static_cast<float>(row), z) {
+  Place(kind, turn, col, row, z, scale);
+}
 
 void TFigure::Place(std::int32_t kind, std::int32_t turn, std::int32_t col, std::int32_t row,
                     float z, float scale) {

@@ -6,11 +6,11 @@
 #include "audio/Music.h"
 #include "common/KeySnapshot.h"
 #include "game/GameTypes.h"
+#include "game/HighScores.h"
 #include "game/Lines.h"
 #include "game/Message.h"
 #include "game/Sparks.h"
 #include "game/StateScreens.h"
-#include "menu/Menu.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 

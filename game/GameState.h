@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "game/Figure.h"
 #include "platform/Checked.h"
 #include "platform/Matrix.h"
-#include "scene/Models.h"
 
 namespace vz {
 
@@ -76,10 +76,10 @@ struct TGameState {
   std::int32_t SecondsToLineAdd = 0;  // until the next garbage row
   std::int32_t FiguresLanded = 0;
   std::int32_t FiguresPerMinute = 0;
-  std::int32_t GameTimeSec = 0;        // whole seconds of play
-  std::uint32_t GameStartTime = 0;     // moved forward by every pause
+  std::int32_t GameTimeSec = 0;     // whole seconds of play
+  std::uint32_t GameStartTime = 0;  // moved forward by every pause
   std::uint32_t PauseStartTime = 0;
-  std::int32_t TablePosition = 0;  // rank 1..10 the score would take; 11 none
+  std::int32_t TablePosition = 0;         // rank 1..10 the score would take; 11 none
   float BaseFallSpeed = kStartFallSpeed;  // the level's speed
   float FallSpeed = kStartFallSpeed;      // this frame's speed
   float SlideSpeed = 0.022F;

@@ -5,7 +5,7 @@
 #include "audio/Music.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
-#include "menu/Menu.h"
+#include "game/HighScores.h"
 #include "platform/Clock.h"
 
 namespace vz {
@@ -54,8 +54,9 @@ void FadeInStep() {
   }
 }
 
-void StateFrame() {
+TBackToMenu StateFrame() {
   TGameState& g = GameState;
+  TBackToMenu back = TBackToMenu::No;
   UpdateFrameDelta();
 
   if (g.Paused != 0 &&
@@ -83,18 +84,18 @@ void StateFrame() {
   if (g.FadeDone != 0) {
     g.MenuMode = 1;
     if (g.GameOver != 0) {
-      InsertHighScore();
+      back = EnterHighScore() ? TBackToMenu::NameEntry : TBackToMenu::ScorePage;
       g.GameOver = 0;
     } else {
-      MenuState.MenuPage = 0;
+      back = TBackToMenu::MainPage;
       g.KeyEnter = 0;
-      MenuState.MenuItem = 1;
     }
     g.FadeDone = 0;
     g.FadingIn = 1;
   }
 
   if (ThemeStopped()) NextThemeIfDue();
+  return back;
 }
 
 }  // namespace vz

@@ -4,8 +4,18 @@
 
 namespace vz {
 
-// Runs instead of the game frame while the game is paused, over or asking whether to abort.
-void StateFrame();
+// How a stopped game hands the player back to the menu, once its fade to black is complete.
+enum class TBackToMenu {
+  No,         // the game stays
+  MainPage,   // the abort was confirmed: the main page, first item
+  ScorePage,  // game over without a place in the table: the game type's high-score page
+  NameEntry,  // game over with a place: that page, the new entry's name being typed
+};
+
+// Runs instead of the game frame while the game is paused, over or asking whether to abort. At
+// the end of the fade the game has left for the menu (MenuMode 1, a game over's score entered in
+// the table); the caller moves the menu to the page the result names.
+TBackToMenu StateFrame();
 // The pause key acted.
 void PauseGame();
 // Ends the pause and the abort question; neither counts as time of play.

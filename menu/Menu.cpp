@@ -7,12 +7,11 @@
 #include "game/GameState.h"
 #include "game/StateScreens.h"
 #include "menu/MenuDraw.h"
-#include "scene/Models.h"
+#include "scene/GameScene.h"
 
 namespace vz {
 
 TMenuState MenuState;
-std::function<void()> CloseMainWindow;
 
 namespace {
 
@@ -44,7 +43,8 @@ void GoToPage(std::uint8_t page, std::int32_t item) {
   MenuState.MenuItem = item;
 }
 
-void MainPageEnter() {
+// True when the player chose to leave the game.
+bool MainPageEnter() {
   TMenuState& m = MenuState;
   PlaySound(sndMenuEnter, true);
   switch (m.MenuItem) {
@@ -66,9 +66,9 @@ void MainPageEnter() {
       ConsumeEnter();
       break;
     default:
-      if (CloseMainWindow) CloseMainWindow();
-      break;
+      return true;
   }
+  return false;
 }
 
 void StepVolume(int& volume, int by, bool withSound) {
@@ -96,7 +96,8 @@ void OptionsPage() {
       case 4:
         PlaySound(sndMenuChange, true);
         ConsumeEnter();
-        BrickQuality = BrickQuality < 2 ? static_cast<std::uint8_t>(BrickQuality + 1) : 0;
+        Scene.BrickQuality =
+            Scene.BrickQuality < 2 ? static_cast<std::uint8_t>(Scene.BrickQuality + 1) : 0;
         break;
       case 5:
         PlaySound(sndMenuEnter, true);
@@ -111,8 +112,8 @@ void OptionsPage() {
   const bool pressedNow = g.SideTimer == g.SideRepeatInterval;
   for (const auto& [held, by] : {std::pair{g.KeyLeft, -1}, std::pair{g.KeyRight, +1}}) {
     if (held == 0 || !pressedNow) continue;
-    if (m.MenuItem == 1) StepVolume(SoundVolume, by, true);
-    if (m.MenuItem == 2) StepVolume(MusicVolume, by, false);
+    if (m.MenuItem == 1) StepVolume(SoundEffects.Volume, by, true);
+    if (m.MenuItem == 2) StepVolume(Music.Volume, by, false);
   }
 }
 
@@ -190,7 +191,7 @@ void PollMenuKeys() {
   }
 }
 
-void MenuFrame() {
+TMenuFrameResult MenuFrame() {
   TMenuState& m = MenuState;
   TGameState& g = GameState;
   UpdateFrameDelta();
@@ -208,7 +209,7 @@ void MenuFrame() {
     PlaySound(sndMenuMove, true);
   }
 
-  if (m.MenuPage == PageMain && EnterPressed()) MainPageEnter();
+  const bool exitChosen = m.MenuPage == PageMain && EnterPressed() && MainPageEnter();
   if (m.MenuPage == PageOptions) OptionsPage();
   if (m.MenuPage == PageGameType) GameTypePage();
   if (m.MenuPage == PageHighScores) HighScorePage();
@@ -234,6 +235,26 @@ void MenuFrame() {
 
   SpinMenuBrick();
   if (ThemeStopped()) NextThemeIfDue();
+  return exitChosen ? TMenuFrameResult::ExitChosen : TMenuFrameResult::Running;
+}
+
+void ReturnToMenu(TBackToMenu how) {
+  TMenuState& m = MenuState;
+  switch (how) {
+    case TBackToMenu::No:
+      return;
+    case TBackToMenu::MainPage:
+      m.MenuPage = PageMain;
+      m.MenuItem = 1;
+      return;
+    case TBackToMenu::ScorePage:
+    case TBackToMenu::NameEntry:
+      m.NameEntryActive = how == TBackToMenu::NameEntry ? 1 : 0;
+      m.MenuPage = PageHighScores;
+      m.MenuItem = 1;
+      m.HighScoreView = GameState.GameType;
+      return;
+  }
 }
 
 }  // namespace vz

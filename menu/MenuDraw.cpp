@@ -13,10 +13,10 @@
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
 #include "scene/GameScene.h"
+#include "scene/ModelDraw.h"
 
 namespace vz {
 
-TVertexBufferRef MenuQuad;
 TMenuGraphics MenuGraphics;
 
 namespace {
@@ -39,7 +39,7 @@ void SetAmbientGrey(std::int32_t level) {
 void DrawQuad(const TTextureRef& texture, const TMatrix& world) {
   TRenderDevice& device = Device();
   device.SetTexture(0, texture);
-  device.SetStreamSource(0, MenuQuad, sizeof(TTexVertex));
+  device.SetStreamSource(0, Gpu.PictureQuad, sizeof(TTexVertex));
   device.SetVertexShader(kFvfTextured);
   device.SetTransform(TTransformState::World, world);
   device.DrawPrimitive(PtTriangleStrip, 0, 2);
@@ -52,7 +52,7 @@ void DrawMenuBrickAt(float dx, float dy, float z) {
   brick.World._41 = GlassCentreX + dx;
   brick.World._42 = GlassCentreY + dy;
   brick.World._43 = z;
-  brick.Draw();
+  DrawBrick(brick);
 }
 
 void Swing(float& angle, float& dir, float bound) {
@@ -158,14 +158,14 @@ void DrawOptionsPage() {
       DrawQuad(mg.ValuePictures[6], scale * swing * At(7, rowY, 0));
       device.SetRenderState(TRenderState::SrcBlend, BlendOne);
       device.SetRenderState(TRenderState::DestBlend, BlendOne);
-      DrawMenuBrickAt(SliderMarkX(row == 1 ? SoundVolume : MusicVolume, selected), brickY + 0.05F,
-                      0.25F);
+      DrawMenuBrickAt(SliderMarkX(row == 1 ? SoundEffects.Volume : Music.Volume, selected),
+                      brickY + 0.05F, 0.25F);
       mg.MenuBrick->World._41 = GlassCentreX - 12;
       mg.MenuBrick->World._42 = GlassCentreY + brickY;
       mg.MenuBrick->World._43 = 0;
       device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
     } else if (row <= 4) {
-      const int picture = row == 3 ? (GameState.TurnForward != 0 ? 1 : 2) : 3 + BrickQuality;
+      const int picture = row == 3 ? (GameState.TurnForward != 0 ? 1 : 2) : 3 + Scene.BrickQuality;
       const TMatrix scale = selected ? MatrixScaling(m.SelZoom / 2.6F, m.SelZoom / 5.4F, 1)
                                      : MatrixScaling(4.0384617F, 1.9444444F, 1);
       DrawQuad(mg.ValuePictures[picture], scale * swing * At(5.1F, rowY, 0));
@@ -206,25 +206,6 @@ void DrawBackground() {
 float SliderMarkX(int volume, bool selected) {
   return selected ? 3.27F + 0.83F * static_cast<float>(volume)
                   : 3.67F + 0.758F * static_cast<float>(volume);
-}
-
-TResult InitMenuQuad() {
-  MenuQuad.reset();
-  const TResult r = Device().CreateVertexBuffer(4 * sizeof(TTexVertex), kFvfTextured, &MenuQuad);
-  if (Failed(r)) return r;
-  // The last corner's normal leans up: the label quads were always lit that way.
-  const TTexVertex corners[4] = {
-      {-0.5F, +0.5F, 0, -1, 0, 0, 0xFFFFFFFFU, 0, 0},
-      {+0.5F, +0.5F, 0, -1, 0, 0, 0xFFFFFFFFU, 1, 0},
-      {-0.5F, -0.5F, 0, -1, 0, 0, 0xFFFFFFFFU, 0, 1},
-      {+0.5F, -0.5F, 0, -1, 1, 0, 0xFFFFFFFFU, 1, 1},
-  };
-  std::uint8_t* data = nullptr;
-  if (Succeeded(MenuQuad->Lock(0, 0, &data))) {
-    std::memcpy(data, corners, sizeof corners);
-    MenuQuad->Unlock();
-  }
-  return kResultOk;
 }
 
 TResult InitPanelQuad() {
@@ -286,7 +267,7 @@ void FreeMenu() {
   mg.TitleTexture.reset();
   mg.BackgroundTexture.reset();
   mg.PanelQuad.reset();
-  MenuQuad.reset();
+  Gpu.PictureQuad.reset();
   mg.MenuBrick.reset();
 }
 

@@ -7,14 +7,11 @@
 
 #include <memory>
 
+#include "game/Figure.h"
 #include "platform/Checked.h"
 #include "platform/RenderDevice.h"
-#include "scene/Models.h"
 
 namespace vz {
-
-// A unit square centred on the origin, four textured vertices drawn as a strip of two triangles.
-extern TVertexBufferRef MenuQuad;
 
 struct TMenuGraphics {
   TVertexBufferRef PanelQuad;  // the translucent green square behind text pages
@@ -36,8 +33,7 @@ struct TMenuGraphics {
 
 extern TMenuGraphics MenuGraphics;
 
-// Creates and fills MenuQuad / PanelQuad on the current device.
-TResult InitMenuQuad();
+// Creates and fills PanelQuad on the current device.
 TResult InitPanelQuad();
 // Release and load the menu's pictures.
 void LoadMenuTextures();

@@ -1,16 +1,13 @@
 #include "render/Display.h"
 
-#include "audio/AudioStartup.h"
+#include <cstring>
+
 #include "common/DebugLog.h"
-#include "font/Font.h"
-#include "game/Sparks.h"
-#include "menu/MenuDraw.h"
-#include "menu/Settings.h"
 #include "platform/GlDevice.h"
 #include "platform/Viewport.h"
+#include "render/Camera.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
-#include "scene/BrickTextures.h"
 
 namespace vz {
 
@@ -48,14 +45,13 @@ TResult CreateWindowedDevice(TWindow& window) {
   return CreateDevice(window, width, height);
 }
 
-TResult CreateFullScreenDevice(TWindow& window) {
+TResult CreateFullScreenDevice(TWindow& window, int width, int height) {
   DebugLog("Direct3DCreate - Ok");
   // The device always draws 32-bit colour; that is the one back-buffer format on offer.
   Gpu.BackBufferFormat = kFormatX8R8G8B8;
   Gpu.AdapterFormat = Gpu.BackBufferFormat;
   DebugLog("AdapterFormat " + std::to_string(Gpu.AdapterFormat));
   DebugLog("TextOut \"Loading\"");
-  int width = DisplayOptions.ResolutionWidth, height = DisplayOptions.ResolutionHeight;
   if (width == 0 || height == 0) window.ScreenSize(&width, &height);
   DebugLog("Fill d3dpp - Ok");
   Gpu.Device.reset();
@@ -86,7 +82,6 @@ TResult CreateModelBuffers() {
 TResult CreateQuadBuffers() {
   TRenderDevice& device = *Gpu.Device;
   device.CreateVertexBuffer(4 * 16, kFvfColored, &Gpu.FadeQuad);
-  InitPanelQuad();
   return device.CreateVertexBuffer(4 * 36, kFvfTextured, &Gpu.EffectsQuad);
 }
 
@@ -122,21 +117,24 @@ void SetAllMatrices() {
   device.SetTransform(TTransformState::Projection, MatrixPerspectiveLH(1.0F, 0.75F, 1.0F, 25.0F));
 }
 
-void ReleaseAll() {
-  for (TTextureRef& t : BrickTextures) t.reset();
-  for (TDescription& d : Models.ModelDescriptions) d.Texture.reset();
-  for (TTextureRef& t : Scene.StateTextures) t.reset();
-  FreeMenu();
-  FreeFonts();
-  Gpu.ModelVertices.reset();
-  Gpu.TexModelVertices.reset();
-  for (TTextureRef& t : Scene.GameBackgrounds) t.reset();
-  for (TTextureRef& t : Scene.SparkTextures) t.reset();
-  Gpu.EffectsQuad.reset();
-  Gpu.FadeQuad.reset();
-  Gpu.Device.reset();
-  FreeSparks();
-  ReleaseAudio();
+TResult InitPictureQuad() {
+  Gpu.PictureQuad.reset();
+  const TResult r =
+      Gpu.Device->CreateVertexBuffer(4 * sizeof(TTexVertex), kFvfTextured, &Gpu.PictureQuad);
+  if (Failed(r)) return r;
+  // The last corner's normal leans up: the label quads were always lit that way.
+  const TTexVertex corners[4] = {
+      {-0.5F, +0.5F, 0, -1, 0, 0, 0xFFFFFFFFU, 0, 0},
+      {+0.5F, +0.5F, 0, -1, 0, 0, 0xFFFFFFFFU, 1, 0},
+      {-0.5F, -0.5F, 0, -1, 0, 0, 0xFFFFFFFFU, 0, 1},
+      {+0.5F, -0.5F, 0, -1, 1, 0, 0xFFFFFFFFU, 1, 1},
+  };
+  std::uint8_t* data = nullptr;
+  if (Succeeded(Gpu.PictureQuad->Lock(0, 0, &data))) {
+    std::memcpy(data, corners, sizeof corners);
+    Gpu.PictureQuad->Unlock();
+  }
+  return kResultOk;
 }
 
 std::string ErrorText(TResult code) {

@@ -1,13 +1,12 @@
 // The display device and what lives with it beyond one scene: device creation in a window or full
-// screen, the texture format, the shared vertex buffers, the two lights and the ambient level, the
-// camera, and the release of all of it.
+// screen, the texture format, the shared vertex buffers and quads, the two lights and the ambient
+// level, and the camera. Releasing everything is the application's job (it knows every layer).
 #pragma once
 
 #include <string>
 
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
-#include "scene/GameScene.h"
 
 namespace vz {
 
@@ -17,9 +16,9 @@ inline constexpr std::int32_t kFormatX8R8G8B8 = 22;
 // Creates the windowed device, drawing at the window's pixel size. Drops any previous device and
 // buffers first.
 TResult CreateWindowedDevice(TWindow& window);
-// Creates the full-screen device at the configured resolution (0 x 0: the screen's own size),
-// logging its progress.
-TResult CreateFullScreenDevice(TWindow& window);
+// Creates the full-screen device at the given resolution (0 x 0: the screen's own size), logging
+// its progress.
+TResult CreateFullScreenDevice(TWindow& window, int width, int height);
 // The first texture format the device takes: with alpha A8R8G8B8, A4R4G4B4, A1R5G5B5; FormatUnknown
 // when none.
 TFormat ChooseTextureFormat(bool wantAlpha);
@@ -33,8 +32,8 @@ TResult CreateQuadBuffers();
 void SetupLights();
 // The view and projection transforms.
 void SetAllMatrices();
-// Drops every device resource, the device itself, the sparks, the music and the effects.
-void ReleaseAll();
+// Creates and fills Gpu.PictureQuad, the unit square every picture is drawn on.
+TResult InitPictureQuad();
 // The player-readable text of a device result code.
 std::string ErrorText(TResult code);
 

@@ -7,18 +7,17 @@
 
 #include "common/DebugLog.h"
 #include "game/GameState.h"
-#include "menu/MenuDraw.h"
 #include "platform/Picture.h"
 #include "platform/TextureLoader.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
 #include "scene/Hud.h"
+#include "scene/ModelDraw.h"
 
 namespace vz {
 
 TMaterial BrickMaterial;
 TSceneState Scene;
-std::function<void(const std::string&, TResult)> SceneFatalError;
 
 namespace {
 
@@ -111,14 +110,11 @@ void InitTexturesBreakGameStates() {
                       &Scene.StateTextures[1]);
 }
 
-void FillEffectsQuad(std::int32_t alpha) {
+TResult FillEffectsQuad(std::int32_t alpha) {
   std::uint8_t* data = nullptr;
   const TResult r =
       Gpu.EffectsQuad ? Gpu.EffectsQuad->Lock(0, 4 * sizeof(TTexVertex), &data) : kResultFail;
-  if (Failed(r)) {
-    if (SceneFatalError) SceneFatalError("FD3DVBEffects.Lock", r);
-    return;
-  }
+  if (Failed(r)) return r;
   const std::uint32_t colour = ColorArgb(static_cast<std::uint32_t>(alpha), 255, 255, 255);
   TTexVertex corners[4];
   for (int k = 0; k < 4; ++k) {
@@ -127,6 +123,7 @@ void FillEffectsQuad(std::int32_t alpha) {
   }
   std::memcpy(data, corners, sizeof corners);
   Gpu.EffectsQuad->Unlock();
+  return kResultOk;
 }
 
 void FillFadeQuad(std::int32_t alpha) {
@@ -148,7 +145,7 @@ void DrawGameBackground(int gameType) {
   device.SetTexture(0, Scene.GameBackgrounds[gameType]);
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
   device.SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
-  DrawQuadStrip(MenuQuad, sizeof(TTexVertex), kFvfTextured, AtGlassCentre(36, 26.25F, 5.0F));
+  DrawQuadStrip(Gpu.PictureQuad, sizeof(TTexVertex), kFvfTextured, AtGlassCentre(36, 26.25F, 5.0F));
   device.SetTexture(0, nullptr);
 }
 
@@ -156,7 +153,7 @@ void DrawGlassBricks() {
   for (int row = 1; row <= kGlassRows; ++row) {
     for (int col = 1; col <= kGlassCols; ++col) {
       const TGlassCell& cell = Cell(row, col);
-      if (cell.Empty == 0) cell.Brick->Draw();
+      if (cell.Empty == 0) DrawBrick(*cell.Brick);
     }
   }
 }
@@ -164,11 +161,11 @@ void DrawGlassBricks() {
 void DrawFlyingRows() {
   for (TFlyingRow& slot : GameState.FlyingRows) {
     if (slot[1] == nullptr) continue;
-    for (std::unique_ptr<TBrick>& brick : slot) brick->Draw();
+    for (std::unique_ptr<TBrick>& brick : slot) DrawBrick(*brick);
   }
 }
 
-void DrawSparks() {
+TResult DrawSparks() {
   TRenderDevice& device = *Gpu.Device;
   device.SetTransform(TTransformState::World, MatrixIdentity());
   device.SetRenderState(TRenderState::Lighting, 0);
@@ -179,12 +176,13 @@ void DrawSparks() {
   device.SetRenderState(TRenderState::DestBlend, BlendInvSrcAlpha);
   device.SetTexture(0, Scene.SparkTextures[GameState.GameType]);
   for (const TSpark* s = GameState.Sparks.get(); s != nullptr; s = s->Next.get()) {
-    FillEffectsQuad(s->Life);
+    if (const TResult r = FillEffectsQuad(s->Life); Failed(r)) return r;
     device.SetTransform(TTransformState::World, MatrixTranslation(s->X, s->Y, 0));
     device.DrawPrimitive(PtTriangleStrip, 0, 2);
   }
   device.SetTexture(0, nullptr);
   device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
+  return kResultOk;
 }
 
 void DrawFadeOverlay() {
@@ -216,7 +214,7 @@ void DrawStateBanner(int n) {
   device.SetTexture(0, Scene.StateTextures[n]);
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
   device.SetMaterial(BrickMaterial);
-  DrawQuadStrip(MenuQuad, sizeof(TTexVertex), kFvfTextured,
+  DrawQuadStrip(Gpu.PictureQuad, sizeof(TTexVertex), kFvfTextured,
                 MatrixScaling(14, 2.5925925F, 1) * swing *
                     MatrixTranslation(GlassCentreX, GlassCentreY, -1.0F));
   device.SetTexture(0, nullptr);
@@ -233,7 +231,7 @@ void SetSceneRenderStates(bool specular) {
   device.SetRenderState(TRenderState::ZEnable, 1);
 }
 
-void DrawGameScene() {
+TResult DrawGameScene() {
   TRenderDevice& device = *Gpu.Device;
   const TGameState& g = GameState;
   SetSceneRenderStates(true);
@@ -242,8 +240,8 @@ void DrawGameScene() {
   DrawGameBackground(g.GameType);
   DrawHudTexts();
   if (g.GameOver == 0) {
-    g.CurFigure->Draw();
-    g.NextFigure->Draw();
+    DrawFigure(*g.CurFigure);
+    DrawFigure(*g.NextFigure);
   }
 
   // The frame glows: added to what is behind it, without the lamp in front of the glass.
@@ -251,13 +249,15 @@ void DrawGameScene() {
   device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
   device.SetRenderState(TRenderState::SrcBlend, BlendOne);
   device.SetRenderState(TRenderState::DestBlend, BlendOne);
-  (g.GameType % 2 == 1 ? Scene.GlassFrameA : Scene.GlassFrameB)->Draw();
+  DrawModel(*(g.GameType % 2 == 1 ? Scene.GlassFrameA : Scene.GlassFrameB));
   device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
   device.LightEnable(4, true);
 
   DrawGlassBricks();
   DrawFlyingRows();
-  if (g.Sparks) DrawSparks();
+  if (g.Sparks) {
+    if (const TResult r = DrawSparks(); Failed(r)) return r;
+  }
   if (g.InputLocked != 0) DrawFadeOverlay();
   if (g.GameOver != 0) {
     DrawStateBanner(1);
@@ -267,6 +267,7 @@ void DrawGameScene() {
     DrawStateBanner(3);
   }
   DrawMessage();
+  return kResultOk;
 }
 
 }  // namespace vz

@@ -2,21 +2,16 @@
 // glass frames, the game-screen pictures, and DrawGameScene, which draws one frame of it.
 #pragma once
 
-#include <functional>
 #include <initializer_list>
 #include <memory>
 
 #include "platform/Checked.h"
 #include "platform/RenderDevice.h"
 #include "platform/TextureLoader.h"
-#include "scene/Models.h"
+#include "render/Camera.h"
+#include "render/Model.h"
 
 namespace vz {
-
-// The glass centre, the reference of every placement on screen, and the camera's depth.
-inline constexpr float GlassCentreX = 5.5F;
-inline constexpr float GlassCentreY = 10.5F;
-inline constexpr float CameraZ = -19.0F;
 
 // White, shiny: every brick and picture label is drawn with it.
 extern TMaterial BrickMaterial;
@@ -30,12 +25,12 @@ struct TSceneState {
   CheckedArray<TTextureRef, 1, 3> StateTextures;    // 1 game over, 2 pause, 3 abort
   float SwingAngle = 0;                             // the state picture's rocking, radians
   std::int32_t SwingDir = 1;
+  // The model slot every brick is drawn with: 0 low, 1 medium, 2 high quality (the settings and
+  // the options page set it).
+  std::uint8_t BrickQuality = 1;
 };
 
 extern TSceneState Scene;
-
-// What the scene calls when the effects quad cannot be written (the main window's FatalError).
-extern std::function<void(const std::string& caption, TResult code)> SceneFatalError;
 
 // Converts the JPEG backgrounds to bitmaps beside them where the bitmap is missing.
 void ConvertPictures();
@@ -52,20 +47,22 @@ void CreateGlassFrames();
 void LoadGameBackgrounds();
 void LoadSparkTextures();
 void InitTexturesBreakGameStates();
-// Write the quads' four corners with the given opacity.
-void FillEffectsQuad(std::int32_t alpha);
+// Write the quads' four corners with the given opacity. The effects quad's failure to lock comes
+// back (the caller ends the run with it); the fade quad's is ignored.
+TResult FillEffectsQuad(std::int32_t alpha);
 void FillFadeQuad(std::int32_t alpha);
 
 // The states every scene starts its frame with: counter-clockwise culling, lighting, Gouraud
 // shading, solid fill, dithering, depth test; specular highlights on or off.
 void SetSceneRenderStates(bool specular);
 
-// Draws the game screen of one frame.
-void DrawGameScene();
+// Draws the game screen of one frame. A failure to write the effects quad stops the frame's
+// drawing there and comes back.
+TResult DrawGameScene();
 void DrawGameBackground(int gameType);
 void DrawGlassBricks();
 void DrawFlyingRows();
-void DrawSparks();
+TResult DrawSparks();
 // The black fade over the whole view, at GameState.FadeAlpha.
 void DrawFadeOverlay();
 // The picture of a stopped game (1 game over, 2 pause, 3 abort), rocking gently.

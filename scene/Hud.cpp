@@ -5,7 +5,7 @@
 #include "font/Font.h"
 #include "game/GameState.h"
 #include "game/GameTypes.h"
-#include "menu/Menu.h"
+#include "game/HighScores.h"
 #include "scene/GameScene.h"
 
 namespace vz {

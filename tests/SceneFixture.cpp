@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/DeviceResources.h"
 #include "font/Font.h"
 #include "menu/MenuDraw.h"
 #include "platform/GlDevice.h"
@@ -48,8 +49,8 @@ TSceneFixture::TSceneFixture(const std::string& gameDir, int width, int height) 
     InitBrickMaterial();
     LoadGameBackgrounds();
     LoadSparkTextures();
-    InitMenuQuad();
-    InitVBFont();
+    InitPictureQuad();
+    InitGlyphQuad();
     LoadFonts();
   } catch (const std::exception& e) {
     error_ = e.what();

@@ -3,6 +3,7 @@
 #include "audio/Sound.h"
 #include "common/KeySnapshot.h"
 #include "game/FigShapes.h"
+#include "game/Fixture.h"
 #include "game/GameFrame.h"
 #include "game/StateScreens.h"
 #include "menu/Menu.h"
@@ -33,10 +34,25 @@ void StartFreshGame(std::uint32_t clockStart, std::uint64_t seed) {
   ClearSoundRequests();
 }
 
+namespace {
+
+// A glass row as a fixture's cells: '.' empty, otherwise the brick's picture number.
+std::string RowCells(int row) {
+  std::string cells;
+  for (int col = 1; col <= kGlassCols; ++col) {
+    const TGlassCell& cell = Cell(row, col);
+    cells += cell.Empty != 0 ? '.' : static_cast<char>('0' + cell.Brick->TextureNumber);
+  }
+  return cells;
+}
+
+}  // namespace
+
 void Fill(std::initializer_list<std::pair<int, int>> cells, int texture) {
   for (auto [row, col] : cells) {
-    Cell(row, col).Empty = 0;
-    Cell(row, col).Brick->TextureNumber = texture;
+    std::string rowCells = RowCells(row);
+    rowCells[static_cast<std::size_t>(col - 1)] = static_cast<char>('0' + texture);
+    ApplyFixture({TFixture::GlassRow, row, 0, rowCells});
   }
 }
 
@@ -90,7 +106,7 @@ void TPlayer::Frame(std::uint32_t ms) {
   TGameState& g = GameState;
   if (g.InputLocked == 0) PollGameKeys();
   if (g.Paused != 0 || g.GameOver != 0 || g.AbortAsked != 0) {
-    StateFrame();
+    ReturnToMenu(StateFrame());
   } else {
     GameFrame();
   }

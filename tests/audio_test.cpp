@@ -218,11 +218,11 @@ class AudioTest : public ::testing::Test {
     fs::create_directories(dir_ / "music");
     oldDir_ = fs::current_path();
     fs::current_path(dir_);
-    SoundVolume = 9;
-    MusicVolume = 9;
-    StartTheme = 0;
-    CurrentTheme = 0;
-    SoundFontPath = kDefaultSoundFont;
+    SoundEffects.Volume = 9;
+    Music.Volume = 9;
+    Music.StartTheme = 0;
+    Music.CurrentTheme = 0;
+    Music.SoundFontPath = kDefaultSoundFont;
     ClearSoundRequests();
     UseVirtualClock(10000, 0);
   }
@@ -276,7 +276,7 @@ TEST_F(AudioTest, WithoutADeviceTheGameIsSilentButEveryRequestIsRecorded) {
   Theme(0, Midi(1000));
 
   EXPECT_EQ(StartAudio(), TAudioStart::NoSound);
-  EXPECT_FALSE(SoundAvailable);
+  EXPECT_FALSE(SoundEffects.Available);
   EXPECT_FALSE(InitMusic());
   PlaySound(sndWarning, false);
   PlaySound(sndFigureFall, true);
@@ -291,11 +291,11 @@ TEST_F(AudioTest, WithoutADeviceTheGameIsSilentButEveryRequestIsRecorded) {
 
   // No music either: the rotation never fires and PlaySegment changes nothing.
   EXPECT_TRUE(PlaySegment(3));
-  EXPECT_EQ(CurrentTheme, 0);
+  EXPECT_EQ(Music.CurrentTheme, 0);
   AdvanceClockBy(5000);
   EXPECT_FALSE(ThemeStopped());
   Frame();
-  EXPECT_EQ(CurrentTheme, 0);
+  EXPECT_EQ(Music.CurrentTheme, 0);
 }
 
 TEST_F(AudioTest, EffectsOfEveryPcmLayoutLoadAndSoundAtTheDeviceRate) {
@@ -352,7 +352,7 @@ TEST_F(AudioTest, LoadingStopsAtTheFirstEffectThatFails) {
     if (i != sndWarning) Sound(SoundFiles[static_cast<std::size_t>(i)], ToneEffect(0.3));
   }
   ASSERT_TRUE(InitSound());  // a missing effect does not take the device away
-  EXPECT_TRUE(SoundAvailable);
+  EXPECT_TRUE(SoundEffects.Available);
   for (int i = 0; i < kSoundCount; ++i) EXPECT_EQ(EffectLoaded(i), i < sndWarning) << i;
   EXPECT_FALSE(LoadSounds());
 }
@@ -384,7 +384,7 @@ TEST_F(AudioTest, TheEffectVolumeFollowsTheSetting) {
     double gain;
   };
   for (const Case c : {Case{0, 0.0}, Case{5, 0.3548}, Case{9, 1.0}}) {
-    SoundVolume = c.volume;
+    SoundEffects.Volume = c.volume;
     ApplySoundVolume();
     TMixRecorder recorder;
     PlaySound(0, true);
@@ -402,11 +402,11 @@ TEST_F(AudioTest, TheStartThemeComesFromTheSettingAndMustPlay) {
     TAudioStart result;
   };
   for (const Case c : {Case{5, TAudioStart::Started}, Case{4, TAudioStart::ThemeFailed}}) {
-    StartTheme = c.start;
+    Music.StartTheme = c.start;
     EXPECT_EQ(StartAudio(), c.result) << c.start;
-    EXPECT_TRUE(SoundAvailable);
-    EXPECT_EQ(CurrentTheme, c.start);
-    EXPECT_EQ(ThemeStartTime, Clock());
+    EXPECT_TRUE(SoundEffects.Available);
+    EXPECT_EQ(Music.CurrentTheme, c.start);
+    EXPECT_EQ(Music.ThemeStartTime, Clock());
     EXPECT_EQ(ThemeStopped(), c.result != TAudioStart::Started) << c.start;
     ReleaseAudio();
   }
@@ -433,27 +433,27 @@ TEST_F(AudioTest, ThemesThatCannotPlayAreSkippedAfterOneSecond) {
   for (std::uint32_t ms : {0U, 500U, 500U}) {
     AdvanceClockBy(ms);
     Frame();
-    EXPECT_EQ(CurrentTheme, 11);
+    EXPECT_EQ(Music.CurrentTheme, 11);
   }
   AdvanceClockBy(1);
   Frame();
-  EXPECT_EQ(CurrentTheme, 0);
-  EXPECT_EQ(ThemeStartTime, Clock());
+  EXPECT_EQ(Music.CurrentTheme, 0);
+  EXPECT_EQ(Music.ThemeStartTime, Clock());
   EXPECT_FALSE(ThemeStopped());
 
   // A playing theme is never interrupted, however long it runs.
   AdvanceClockBy(10000);
   Frame();
-  EXPECT_EQ(CurrentTheme, 0);
+  EXPECT_EQ(Music.CurrentTheme, 0);
 
   // From a missing theme to one that cannot be read, and on.
   PlaySegment(1);
   AdvanceClockBy(1001);
   Frame();
-  EXPECT_EQ(CurrentTheme, 2);
+  EXPECT_EQ(Music.CurrentTheme, 2);
   AdvanceClockBy(1001);
   Frame();
-  EXPECT_EQ(CurrentTheme, 3);
+  EXPECT_EQ(Music.CurrentTheme, 3);
 }
 
 TEST_F(AudioTest, AThemeThatEndsIsFollowedByTheNextOnlyAfterItsFirstSecond) {
@@ -470,10 +470,10 @@ TEST_F(AudioTest, AThemeThatEndsIsFollowedByTheNextOnlyAfterItsFirstSecond) {
   ASSERT_TRUE(ThemeStopped()) << "the theme never ended";
   AdvanceClockBy(1000);
   Frame();
-  EXPECT_EQ(CurrentTheme, 3);
+  EXPECT_EQ(Music.CurrentTheme, 3);
   AdvanceClockBy(1);
   Frame();
-  EXPECT_EQ(CurrentTheme, 4);
+  EXPECT_EQ(Music.CurrentTheme, 4);
   EXPECT_FALSE(ThemeStopped());
 }
 
@@ -490,7 +490,7 @@ TEST_F(AudioTest, ThemesAndEffectsSoundThroughTheMixerWithoutClipping) {
   EXPECT_EQ(RailHits(music), 0U) << "the theme clips";
 
   // Turned down while the theme plays: silent from the next block on, reverb and all.
-  MusicVolume = 0;
+  Music.Volume = 0;
   SetMusicVolume();
   Record(100);
   EXPECT_EQ(Peak(Record(500)), 0) << "music volume 0 is not silent";
@@ -505,7 +505,7 @@ TEST_F(AudioTest, ThemesAndEffectsSoundThroughTheMixerWithoutClipping) {
 }
 
 TEST_F(AudioTest, WithoutTheSoundFontTheMusicIsSilentButRuns) {
-  SoundFontPath = (dir_ / "missing.sf2").string();
+  Music.SoundFontPath = (dir_ / "missing.sf2").string();
   Theme(0, Midi(3000));
   ASSERT_EQ(StartAudio(), TAudioStart::Started);
   EXPECT_FALSE(ThemeStopped());

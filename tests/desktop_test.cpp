@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "menu/Settings.h"
+#include "app/Settings.h"
 #include "platform/Gamepad.h"
 #include "platform/Keyboard.h"
 #include "platform/Paths.h"

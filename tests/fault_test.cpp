@@ -16,10 +16,10 @@
 #include <sstream>
 #include <thread>
 
+#include "app/Settings.h"
 #include "audio/Music.h"
 #include "audio/Sound.h"
 #include "menu/Menu.h"
-#include "menu/Settings.h"
 #include "platform/Paths.h"
 #include "tests/GameProcess.h"
 
@@ -330,7 +330,7 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneNeverADamagedOne) {
   }
   // The two versions of each file the saver takes turns at writing.
   auto save = [&](int version) {
-    SoundVolume = version == 0 ? 2 : 8;
+    SoundEffects.Volume = version == 0 ? 2 : 8;
     WriteSettings();
     HighScores = tables[version];
     SaveHighScores();

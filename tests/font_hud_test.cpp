@@ -94,7 +94,7 @@ class FontTest : public ::testing::Test {
     Gpu.TextureFormat = FormatA8R8G8B8;
     const fs::path old = fs::current_path();
     fs::current_path(VZ_GAME_DIR);
-    InitVBFont();
+    InitGlyphQuad();
     LoadFonts();
     fs::current_path(old);
   }

@@ -16,6 +16,7 @@
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/RecordingDevice.h"
+#include "render/Display.h"
 #include "render/Gpu.h"
 #include "scene/GameScene.h"
 #include "tests/TestWorld.h"
@@ -35,12 +36,12 @@ class MenuPlayer : public ::testing::Test {
     GameState.SideRepeatInterval = 340;
     MenuState = TMenuState{};
     MenuGraphics = TMenuGraphics{};
-    SoundVolume = 5;
-    MusicVolume = 5;
+    SoundEffects.Volume = 5;
+    Music.Volume = 5;
     Gpu = TGpu{};
     Gpu.Device = std::make_unique<TRecordingDevice>();
     Gpu.Device->CreateVertexBuffer(64, kFvfColored, &Gpu.FadeQuad);
-    InitMenuQuad();
+    InitPictureQuad();
     InitPanelQuad();
     CreateMenuBrick();
     SetKeyboardSource(&keyboard_);
@@ -49,21 +50,19 @@ class MenuPlayer : public ::testing::Test {
     AcquireKeyboard(true);
     KeyboardReady = true;
     closed_ = false;
-    CloseMainWindow = [this] { closed_ = true; };
   }
   void TearDown() override {
     ReleaseKeyboard();
     SetKeyboardSource(nullptr);
     KeyboardReady = false;
     KeyState.fill(0);
-    CloseMainWindow = nullptr;
     FreeMenu();
     Gpu = TGpu{};
   }
   void Frame(std::uint32_t ms = 16) {
     AdvanceClockBy(ms);
     if (GameState.InputLocked == 0) PollMenuKeys();
-    MenuFrame();
+    if (MenuFrame() == TMenuFrameResult::ExitChosen) closed_ = true;
     if (GameState.MenuMode != 0) DrawMenu();
   }
   void Frames(int n, std::uint32_t ms = 16) {
@@ -147,16 +146,16 @@ TEST_F(MenuPlayer, VolumesStepOncePerPressWithinTheirRange) {
   Frames(60);  // held for a second: one step only
   Release(SC_RIGHT);
   Frame();
-  EXPECT_EQ(SoundVolume, 6);
+  EXPECT_EQ(SoundEffects.Volume, 6);
   EXPECT_EQ(SoundRequests().back(), (TSoundRequest{sndMenuChange, true}));
-  SoundVolume = 9;
+  SoundEffects.Volume = 9;
   ClearSoundRequests();
   Tap(SC_RIGHT);
-  EXPECT_EQ(SoundVolume, 9);
+  EXPECT_EQ(SoundEffects.Volume, 9);
   EXPECT_TRUE(SoundRequests().empty()) << "nothing plays at the end of the range";
   Tap(SC_DOWN);
   Tap(SC_LEFT);
-  EXPECT_EQ(MusicVolume, 4);
+  EXPECT_EQ(Music.Volume, 4);
   Tap(SC_ESCAPE);
   EXPECT_EQ(MenuState.MenuPage, 0);
   EXPECT_EQ(MenuState.MenuItem, 2);
@@ -172,12 +171,12 @@ TEST_F(MenuPlayer, AHeldEnterActsOnTheOptionItReaches) {
   Tap(SC_DOWN);  // item 3 acts on the pending press
   EXPECT_NE(GameState.TurnForward, turn);
   Tap(SC_DOWN);
-  EXPECT_EQ(BrickQuality, 1) << "the press was used up on item 3";
+  EXPECT_EQ(Scene.BrickQuality, 1) << "the press was used up on item 3";
   Release(SC_RETURN);
   Frame();
   Tap(SC_RETURN);
-  EXPECT_EQ(BrickQuality, 2);
-  BrickQuality = 1;
+  EXPECT_EQ(Scene.BrickQuality, 2);
+  Scene.BrickQuality = 1;
 }
 
 TEST_F(MenuPlayer, AGameTypeFadesIntoTheGameAndASecondEnterDoesNothing) {

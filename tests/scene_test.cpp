@@ -15,10 +15,12 @@
 #include "platform/Paths.h"
 #include "platform/Picture.h"
 #include "platform/RecordingDevice.h"
+#include "render/Display.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
 #include "scene/BrickTextures.h"
 #include "scene/GameScene.h"
+#include "scene/ModelDraw.h"
 #include "tests/TestWorld.h"
 
 namespace vz {
@@ -227,7 +229,7 @@ TEST_F(SceneTest, MaterialRunsBecomeOneDrawEach) {
       "Material\n1 0 0 1\n\n\n\nMaterial\n0 0 1 1\n\n\n\n"));
   TModel model(0, 0, 0, 0);
   Device().ClearRecord();
-  model.Draw();
+  DrawModel(model);
   const auto& draws = Device().Draws();
   ASSERT_EQ(draws.size(), 3U);
   EXPECT_EQ(draws[0].StartVertex, 0U);
@@ -242,7 +244,7 @@ TEST_F(SceneTest, MaterialRunsBecomeOneDrawEach) {
 // Where each brick of a figure is drawn: the translation of its world matrix, in draw order.
 std::vector<TVector3> FigureBrickPositions(TFigure& figure) {
   Device().ClearRecord();
-  figure.Draw();
+  DrawFigure(figure);
   std::vector<TVector3> at;
   for (const TDrawRecord& d : Device().Draws())
     at.push_back({d.State.World._41, d.State.World._42, d.State.World._43});
@@ -295,15 +297,15 @@ TEST_F(SceneTest, BricksFollowTheQualitySettingAtTheNextDraw) {
   LoadModel(Write("a.txt", kTexturedTriangle));
   LoadModel(Write("b.txt", std::string(kTexturedTriangle) + "Triangles\n1\n0 2 1\n"));
   TBrick brick(3, 1, 1, 0);
-  BrickQuality = 1;
+  Scene.BrickQuality = 1;
   Device().ClearRecord();
-  brick.Draw();
+  DrawBrick(brick);
   EXPECT_EQ(brick.ModelIndex, 1);
   EXPECT_EQ(Device().Draws()[0].StartVertex, 3U);
-  BrickQuality = 0;
-  brick.Draw();
+  Scene.BrickQuality = 0;
+  DrawBrick(brick);
   EXPECT_EQ(Device().Draws()[1].StartVertex, 0U);
-  BrickQuality = 1;
+  Scene.BrickQuality = 1;
 }
 
 TEST_F(SceneTest, BrickTexturesTintThePictureEightWays) {
@@ -370,7 +372,7 @@ class GameSceneTest : public SceneTest {
     SceneTest::SetUp();
     test::StartFreshGame();
     for (int i = 0; i < 5; ++i) LoadModel(Write("tex.txt", kTexturedTriangle));
-    InitMenuQuad();
+    InitPictureQuad();
     InitBrickMaterial();
     CreateGlassFrames();
     for (int t = 1; t <= 4; ++t) {
@@ -388,7 +390,7 @@ class GameSceneTest : public SceneTest {
   void TearDown() override {
     Scene = TSceneState{};
     for (TTextureRef& t : BrickTextures) t.reset();
-    MenuQuad.reset();
+    Gpu.PictureQuad.reset();
     SceneTest::TearDown();
   }
   // The textures drawn with, in order.

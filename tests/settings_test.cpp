@@ -1,5 +1,5 @@
 // config.ini, the debug log, the timing report and safe saving.
-#include "menu/Settings.h"
+#include "app/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "scene/Models.h"
+#include "scene/GameScene.h"
 
 namespace vz {
 namespace {
@@ -40,8 +40,8 @@ class UserDirTest : public ::testing::Test {
     SetUserDir(dir_.string());
     GameState = TGameState{};
     DisplayOptions = TDisplayOptions{};
-    BrickQuality = 1;
-    SoundVolume = MusicVolume = StartTheme = CurrentTheme = 0;
+    Scene.BrickQuality = 1;
+    SoundEffects.Volume = Music.Volume = Music.StartTheme = Music.CurrentTheme = 0;
   }
   void TearDown() override {
     SetUserDir("");
@@ -60,10 +60,10 @@ TEST_F(UserDirTest, WithoutAFileTheDefaultsHoldAndShutdownWritesSettingsOnly) {
   EXPECT_FALSE(DisplayOptions.FullScreen);
   EXPECT_FLOAT_EQ(GameState.RotationSpeed, 0.75F);
   EXPECT_EQ(GameState.SideRepeatInterval, 340);
-  EXPECT_EQ(SoundVolume + MusicVolume, 0);
+  EXPECT_EQ(SoundEffects.Volume + Music.Volume, 0);
   EXPECT_EQ(GameState.TurnForward, 0);
-  EXPECT_EQ(BrickQuality, 1);
-  EXPECT_EQ(StartTheme, 0);
+  EXPECT_EQ(Scene.BrickQuality, 1);
+  EXPECT_EQ(Music.StartTheme, 0);
   WriteSettings();
   const std::string text = Slurp(dir_ / "config.ini");
   EXPECT_NE(text.find("[Settings]"), std::string::npos);
@@ -106,24 +106,24 @@ TEST_F(UserDirTest, SettingsRoundTripKeepingTheOptionsAndForeignKeys) {
       "volume=12\n"
       "Sound volume=-3\nRotation=2\nBrick Quality=7\nMusic Number=40\nSomething else=5\n");
   ReadSettings();
-  EXPECT_EQ(MusicVolume, 9);
-  EXPECT_EQ(SoundVolume, 0);
+  EXPECT_EQ(Music.Volume, 9);
+  EXPECT_EQ(SoundEffects.Volume, 0);
   EXPECT_EQ(GameState.TurnForward, 0) << "any value but 1 reads as 0";
-  EXPECT_EQ(BrickQuality, 1) << "7 keeps the medium bricks";
-  EXPECT_EQ(StartTheme, 11);
-  CurrentTheme = 4;
-  BrickQuality = 2;
+  EXPECT_EQ(Scene.BrickQuality, 1) << "7 keeps the medium bricks";
+  EXPECT_EQ(Music.StartTheme, 11);
+  Music.CurrentTheme = 4;
+  Scene.BrickQuality = 2;
   GameState.TurnForward = 1;
   WriteSettings();
   GameState = TGameState{};
-  BrickQuality = 0;
+  Scene.BrickQuality = 0;
   ReadOptions();
   ReadSettings();
   EXPECT_TRUE(DisplayOptions.FullScreen);
   EXPECT_EQ(DisplayOptions.ResolutionWidth, 800);
-  EXPECT_EQ(BrickQuality, 2);
+  EXPECT_EQ(Scene.BrickQuality, 2);
   EXPECT_EQ(GameState.TurnForward, 1);
-  EXPECT_EQ(StartTheme, 4);
+  EXPECT_EQ(Music.StartTheme, 4);
   const std::string text = Slurp(dir_ / "config.ini");
   EXPECT_NE(text.find("Something else"), std::string::npos);
   EXPECT_NE(text.find("Resolution"), std::string::npos);
@@ -135,7 +135,7 @@ TEST_F(UserDirTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
   if (::access(dir_.c_str(), W_OK) == 0)
     GTEST_SKIP() << "running with rights that ignore permissions";
-  MusicVolume = 8;
+  Music.Volume = 8;
   EXPECT_THROW(WriteSettings(), InOutError);
   EXPECT_EQ(Slurp(dir_ / "config.ini"), before);
 }

@@ -30,11 +30,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "app/MainWindow.h"
 #include "app/Script.h"
 #include "audio/Sound.h"
+#include "game/Figure.h"
 #include "game/GameState.h"
 #include "menu/Menu.h"
 #include "platform/Paths.h"
 #include "platform/RenderDevice.h"
-#include "scene/Models.h"
 
 namespace vz {
 namespace {

@@ -191,7 +191,7 @@ TEST(HighScoreTable, InsertingAtRankTenReplacesOnlyTheLastEntry) {
   const auto before = HighScores[4];
   GameState.Score = 15;
   GameState.TablePosition = 10;
-  InsertHighScore();
+  EXPECT_TRUE(EnterHighScore());
   for (int rank = 1; rank <= 9; ++rank) EXPECT_EQ(HighScores[4][rank], before[rank]);
   EXPECT_EQ(HighScores[4][10], (THighScoreEntry{"", 15}));
 }

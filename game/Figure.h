@@ -1,44 +1,17 @@
-// The drawable class tree: TModel draws one model slot with a world matrix, TBrick one brick in
-// one of the eight brick pictures, TFigure a falling figure laid out brick by brick from its
-// shape. The rule side of TFigure (falling, turning, sliding) lives with the game rules.
-//
-// Virtual slots, in order: 0 Draw, 1 TryTurn.
+// Bricks and figures, their data and rules: TBrick is one brick in one of the eight brick
+// pictures, TFigure a falling figure laid out brick by brick from its shape. The rules (falling,
+// turning, sliding) are in Figure.cpp; scene/ModelDraw.h draws them.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/LiveCount.h"
-#include "platform/Matrix.h"
+#include "render/Model.h"
 
 namespace vz {
-
-// The model slot every brick is drawn with: 0 low, 1 medium (the default), 2 high quality.
-extern std::uint8_t BrickQuality;
-
-class TModel : public TLiveCount<TModel> {
- public:
-  TModel(std::uint8_t modelIndex, float x, float y, float z);
-  virtual ~TModel() = default;
-  TModel(const TModel&) = default;
-  TModel& operator=(const TModel&) = default;
-
-  // Slot 0: draws the object into the current scene.
-  virtual void Draw();
-  // Slot 1: World := the class-wide turn matrix x World. Only TFigure's own version is called.
-  virtual void TryTurn();
-
-  std::uint8_t ModelIndex = 0;  // slot of the model descriptions this object draws (0..4)
-  TMatrix World;                // world matrix; its fourth row is the drawn position
-
-  // The turn matrix of TModel's own TryTurn (identity).
-  static TMatrix ClassTurnMatrix;
-};
 
 class TBrick : public TModel {
  public:
   TBrick(std::int32_t textureNumber, float x, float y, float z);
-
-  void Draw() override;
 
   std::int32_t TextureNumber = 1;  // which brick picture (1..8) the brick wears
 
@@ -53,7 +26,6 @@ class TFigure : public TBrick {
   TFigure(std::int32_t kind, std::int32_t turn, std::int32_t col, std::int32_t row, float z,
           float scale);
 
-  void Draw() override;
   // Starts a turn when the turned shape fits, pushed away from the walls.
   void TryTurn() override;
 

@@ -1,4 +1,4 @@
-#include "menu/Settings.h"
+#include "app/Settings.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "game/GameState.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
-#include "scene/Models.h"
+#include "scene/GameScene.h"
 
 namespace vz {
 
@@ -66,22 +66,22 @@ void ReadOptions() {
 
 void ReadSettings() {
   const TIniFile ini(ConfigPath());
-  MusicVolume = std::clamp(ini.ReadInteger(kSettings, "Music volume", 0), 0, 9);
-  SoundVolume = std::clamp(ini.ReadInteger(kSettings, "Sound volume", 0), 0, 9);
+  Music.Volume = std::clamp(ini.ReadInteger(kSettings, "Music volume", 0), 0, 9);
+  SoundEffects.Volume = std::clamp(ini.ReadInteger(kSettings, "Sound volume", 0), 0, 9);
   GameState.TurnForward = ini.ReadInteger(kSettings, "Rotation", 0) == 1 ? 1 : 0;
   const int quality = ini.ReadInteger(kSettings, "Brick Quality", 0);
-  if (quality >= 1 && quality <= 3) BrickQuality = static_cast<std::uint8_t>(quality - 1);
-  StartTheme = std::clamp(ini.ReadInteger(kSettings, "Music Number", 0), 0, kThemeCount - 1);
+  if (quality >= 1 && quality <= 3) Scene.BrickQuality = static_cast<std::uint8_t>(quality - 1);
+  Music.StartTheme = std::clamp(ini.ReadInteger(kSettings, "Music Number", 0), 0, kThemeCount - 1);
 }
 
 void WriteSettings() {
   // Read the file anew, so that whatever else it holds now is kept.
   TIniFile ini(ConfigPath());
-  ini.WriteInteger(kSettings, "Music volume", MusicVolume);
-  ini.WriteInteger(kSettings, "Sound volume", SoundVolume);
+  ini.WriteInteger(kSettings, "Music volume", Music.Volume);
+  ini.WriteInteger(kSettings, "Sound volume", SoundEffects.Volume);
   ini.WriteInteger(kSettings, "Rotation", GameState.TurnForward);
-  ini.WriteInteger(kSettings, "Brick Quality", BrickQuality + 1);
-  ini.WriteInteger(kSettings, "Music Number", CurrentTheme);
+  ini.WriteInteger(kSettings, "Brick Quality", Scene.BrickQuality + 1);
+  ini.WriteInteger(kSettings, "Music Number", Music.CurrentTheme);
   ini.Save();
 }
 

@@ -1,4 +1,4 @@
-#include "scene/Models.h"
+#include "scene/ModelDraw.h"
 
 #include <algorithm>
 
@@ -10,13 +10,6 @@
 #include "scene/GameScene.h"
 
 namespace vz {
-
-std::uint8_t BrickQuality = 1;
-
-TMatrix TModel::ClassTurnMatrix = MatrixIdentity();
-
-TModel::TModel(std::uint8_t modelIndex, float x, float y, float z)
-    : ModelIndex(modelIndex), World(MatrixTranslation(x, y, z)) {}
 
 namespace {
 
@@ -36,14 +29,14 @@ void DrawTextured(const TDescription& d, const TTextureRef& texture, const TMatr
 
 }  // namespace
 
-void TModel::Draw() {
+void DrawModel(const TModel& model) {
   if (!Gpu.Device) return;
   TRenderDevice& device = *Gpu.Device;
-  const TDescription& d = Models.ModelDescriptions[ModelIndex];
-  if (d.Textured) return DrawTextured(d, d.Texture, World);
+  const TDescription& d = Models.ModelDescriptions[model.ModelIndex];
+  if (d.Textured) return DrawTextured(d, d.Texture, model.World);
   device.SetStreamSource(0, Gpu.ModelVertices, sizeof(TPlainVertex));
   device.SetVertexShader(kFvfPlain);
-  device.SetTransform(TTransformState::World, World);
+  device.SetTransform(TTransformState::World, model.World);
   if (d.SingleMaterial) {
     device.SetMaterial(d.Material);
     device.DrawPrimitive(PtTriangleList, static_cast<std::uint32_t>(d.FirstVertex),
@@ -66,37 +59,27 @@ void TModel::Draw() {
   }
 }
 
-void TModel::TryTurn() { World = ClassTurnMatrix * World; }
-
-TBrick::TBrick(std::int32_t textureNumber, float x, float y, float z)
-    : TModel(0, x, y, z), TextureNumber(textureNumber) {}
-
-void TBrick::Draw() {
+void DrawBrick(TBrick& brick) {
   // The quality setting takes effect at the next frame for every brick.
-  ModelIndex = BrickQuality;
+  brick.ModelIndex = Scene.BrickQuality;
   if (!Gpu.Device) return;
-  DrawTextured(Models.ModelDescriptions[ModelIndex], BrickTextures[TextureNumber], World);
-}
-
-TFigure::TFigure(std::int32_t kind, std::int32_t turn, std::int32_t col, std::int32_t row, float z,
-                 float scale)
-    : TBrick(kind, static_cast<float>(col), static_cast<float>(row), z) {
-  Place(kind, turn, col, row, z, scale);
+  DrawTextured(Models.ModelDescriptions[brick.ModelIndex], BrickTextures[brick.TextureNumber],
+               brick.World);
 }
 
 // The figure is drawn brick by brick: each present cell of its shape, shrunk by Scale about the
 // box's centre and, while turning, swung about the pivot 1.5 cells right of the box's left edge
 // and 1 cell below its top row.
-void TFigure::Draw() {
-  TBrick scratch(CheckRange(TextureNumber, 1, 7), 0, 0, 0);
-  const TShapeGrid& shape = Shapes[TextureNumber][CheckRange(Turn, 1, 4)];
-  const float shrink = (1 - Scale) * 4 / 2;
+void DrawFigure(const TFigure& figure) {
+  TBrick scratch(CheckRange(figure.TextureNumber, 1, 7), 0, 0, 0);
+  const TShapeGrid& shape = Shapes[figure.TextureNumber][CheckRange(figure.Turn, 1, 4)];
+  const float shrink = (1 - figure.Scale) * 4 / 2;
   for (int i = 0; i <= 3; ++i) {
     for (int j = 0; j <= 3; ++j) {
       if (shape[i][j] == 0) continue;
-      TMatrix m = ScaleMatrix;
-      m._43 = World._43;
-      if (Turning) {
+      TMatrix m = figure.ScaleMatrix;
+      m._43 = figure.World._43;
+      if (figure.Turning) {
         const float px = static_cast<float>(j) - 1.5F, py = 1.0F - static_cast<float>(i);
         m._41 = px;
         m._42 = py;
@@ -104,10 +87,10 @@ void TFigure::Draw() {
         m._41 -= px;
         m._42 -= py;
       }
-      m._41 += PosX + static_cast<float>(j) * Scale + shrink;
-      m._42 += PosY - static_cast<float>(i) * Scale - shrink;
+      m._41 += figure.PosX + static_cast<float>(j) * figure.Scale + shrink;
+      m._42 += figure.PosY - static_cast<float>(i) * figure.Scale - shrink;
       scratch.World = m;
-      scratch.Draw();
+      DrawBrick(scratch);
     }
   }
 }

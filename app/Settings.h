@@ -1,6 +1,14 @@
-// The options and settings in config.ini. Section "Options" (display and controls) is only read;
-// section "Settings" (what the options page changes, and the music theme) is read at start-up and
-// written back at shutdown. Every value is an integer; a missing file, section or key gives 0.
+// The options and settings in config.ini, read and written in this one place. Section "Options"
+// (display and controls) is only read; section "Settings" (what the options page changes, and the
+// music theme) is read at start-up and written back at shutdown. Every value is an integer; a
+// missing file, section or key gives 0.
+//
+// Each value lives in the record of the module it drives, for the whole run:
+//   DisplayOptions (below)         FullScreen, Use desktop settings, Resolution, VSync
+//   GameState                      Rotation Speed, Keys Sensetive, Rotation
+//   Music                          Music volume, Music Number (StartTheme in, CurrentTheme out)
+//   SoundEffects                   Sound volume
+//   Scene                          Brick Quality
 #pragma once
 
 #include <string>
@@ -14,6 +22,7 @@ struct TDisplayOptions {
   bool VSync = true;  // wait for the vertical blank at each frame ("VSync" 0 turns it off)
 };
 
+// The application's own options: read by ReadOptions at start-up, used when the device is made.
 extern TDisplayOptions DisplayOptions;
 
 // The settings file (in the user's config folder).

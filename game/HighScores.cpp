@@ -1,13 +1,11 @@
+#include "game/HighScores.h"
+
 #include <algorithm>
 #include <limits>
 
-#include "font/Font.h"
 #include "game/GameState.h"
-#include "menu/Menu.h"
-#include "menu/MenuDraw.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
-#include "scene/GameScene.h"
 
 namespace vz {
 
@@ -25,15 +23,7 @@ const CheckedArray<std::uint8_t, 1, kHighScoreRanks> RankMask = [] {
 
 namespace {
 
-constexpr std::uint8_t kNameEnd = 255;
 constexpr std::uint8_t kScoreEnd = 32;
-constexpr std::size_t kMaxNameLength = 18;
-
-// The blinking cursor of the name entry.
-std::string g_cursorText = "|";
-std::int32_t g_cursorTimer = 300;
-
-THighScoreEntry& EditedEntry() { return HighScores[GameState.GameType][GameState.TablePosition]; }
 
 }  // namespace
 
@@ -104,53 +94,6 @@ void LoadHighScores() {
 
 void SaveHighScores() { WriteFileAtomically(HighScoresPath(), EncodeHighScores(HighScores)); }
 
-void NameEntryKeyPress(std::uint8_t ch) {
-  if (MenuState.NameEntryActive == 0) return;
-  std::string& name = EditedEntry().PlayerName;
-  if (ch == 13) {
-    if (name.empty()) name = "Anonymous";
-    MenuState.NameEntryActive = 0;
-    GameState.KeyEnter = 0;  // this Enter is not a menu press
-  } else if (ch == 8) {
-    // What the font cannot draw goes first, up to the last drawable character; then one more.
-    while (!name.empty() && !FontCanDraw(name.back())) name.pop_back();
-    if (!name.empty()) name.pop_back();
-  } else if (ch != kNameEnd && name.size() < kMaxNameLength) {
-    // Byte 255 ends a name in the file: it can never be part of one.
-    name += static_cast<char>(ch);
-  }
-}
-
-void DrawHighScorePage(int gameType) {
-  static constexpr const char* kTypeNames[] = {"Classic", "Advanced", "Special", "Crazy"};
-  static constexpr float kTypeNameX[] = {-3, -3.8F, -3.1F, -2.6F};
-  auto text = [](int font, int size, const std::string& s, float dx, float dy) {
-    DrawFontText(font, size, s, GlassCentreX + dx, GlassCentreY + dy, 0, 240);
-  };
-  text(4, 10, "---------------------------", -10.3F, 6.7F);
-  text(4, 10, "---------------------------", -10.3F, -7.3F);
-  DrawPanel();
-  text(2, 10, "High scores", -6, 8.7F);
-  text(4, 7, kTypeNames[CheckRange(gameType, 1, 4) - 1], kTypeNameX[gameType - 1], 5.8F);
-  const bool typing = MenuState.NameEntryActive != 0;
-  for (int i = 1; i <= kHighScoreRanks; ++i) {
-    const THighScoreEntry& e = HighScores[gameType][i];
-    const float dy = 5.5F - 1.2F * static_cast<float>(i);
-    std::string name = e.PlayerName;
-    if (typing && gameType == GameState.GameType && i == GameState.TablePosition) {
-      if (g_cursorTimer < 0) {
-        g_cursorText = g_cursorText.empty() ? "|" : "";
-        g_cursorTimer = 300;
-      }
-      g_cursorTimer -= static_cast<std::int32_t>(GameState.FrameDelta);
-      name += g_cursorText;
-    }
-    text(i <= 3 ? 2 : 1, 6, name, -10, dy);
-    text(i <= 3 ? 2 : 4, 6, std::to_string(e.Points), 6.7F, dy);
-  }
-  text(2, 7, typing ? "Enter your name" : "Press Esc to exit", -6, -9);
-}
-
 void UpdateTablePosition() {
   TGameState& g = GameState;
   for (int k = g.TablePosition - 1; k >= 1 && HighScores[g.GameType][k].Points < g.Score; --k) {
@@ -158,20 +101,14 @@ void UpdateTablePosition() {
   }
 }
 
-void InsertHighScore() {
+bool EnterHighScore() {
   TGameState& g = GameState;
-  if (g.TablePosition > kHighScoreRanks) {
-    MenuState.NameEntryActive = 0;
-  } else {
-    auto& table = HighScores[g.GameType];
-    for (int rank = kHighScoreRanks; rank > g.TablePosition; --rank) table[rank] = table[rank - 1];
-    table[g.TablePosition] = THighScoreEntry{"", g.Score};
-    MenuState.NameEntryActive = 1;
-    NewGame();
-  }
-  MenuState.MenuPage = 3;
-  MenuState.MenuItem = 1;
-  MenuState.HighScoreView = g.GameType;
+  if (g.TablePosition > kHighScoreRanks) return false;
+  auto& table = HighScores[g.GameType];
+  for (int rank = kHighScoreRanks; rank > g.TablePosition; --rank) table[rank] = table[rank - 1];
+  table[g.TablePosition] = THighScoreEntry{"", g.Score};
+  NewGame();
+  return true;
 }
 
 }  // namespace vz

@@ -1,0 +1,57 @@
+// The high-score tables and their file: ten ranks for each of the four game types, loaded once at
+// start-up and saved once at shutdown; they live for the whole run. The running game's rank is
+// kept in GameState.TablePosition.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Checked.h"
+
+namespace vz {
+
+struct THighScoreEntry {
+  std::string PlayerName;  // up to 18 typed single-byte characters, never byte 255
+  std::int32_t Points = 0;
+  bool operator==(const THighScoreEntry&) const = default;
+};
+
+inline constexpr int kHighScoreRanks = 10;
+inline constexpr int kGameTypes = 4;
+
+// HighScores[game type 1..4][rank 1..10], rank 1 the best; each type's points never increase
+// with the rank.
+using THighScoreTable =
+    CheckedArray<CheckedArray<THighScoreEntry, 1, kHighScoreRanks>, 1, kGameTypes>;
+extern THighScoreTable HighScores;
+
+// A name ends with this byte in the file, so it can never be part of one; a name holds up to
+// kMaxNameLength bytes.
+inline constexpr std::uint8_t kNameEnd = 255;
+inline constexpr std::size_t kMaxNameLength = 18;
+
+// The high-score file: highscores.dat in the user directory.
+std::string HighScoresPath();
+// Reads the tables; a missing file gives "Noname" with 0 points everywhere, a short or damaged
+// one gives empty entries from where it ends, scores stop at the first byte that is not a digit
+// and are capped to the 32-bit range. Sets HighScoresLoaded.
+void LoadHighScores();
+// Writes the tables safely (the old file or the new one, never a damaged one). Raises InOutError.
+void SaveHighScores();
+extern bool HighScoresLoaded;
+// The byte masks of ranks 1..10 in the file.
+extern const CheckedArray<std::uint8_t, 1, kHighScoreRanks> RankMask;
+// The file's bytes for the current tables, and the tables read from such bytes.
+std::string EncodeHighScores(const THighScoreTable& table);
+THighScoreTable DecodeHighScores(const std::string& bytes);
+
+// Raises TablePosition past every entry of the running game's type with strictly fewer points
+// than Score. Runs once per game frame.
+void UpdateTablePosition();
+
+// At the end of a game over: when TablePosition is 10 or better, enters Score there with an empty
+// name (the menu's name entry fills it), resets the game and returns true; otherwise false.
+bool EnterHighScore();
+
+}  // namespace vz
