@@ -30,7 +30,8 @@ void SeedRandom(std::uint64_t seed) {
 int Random(int n) {
   if (n <= 0) return 0;
   // Multiply-shift: maps the 32-bit output onto 0..n-1 with a bias below 2^-32 * n.
-  return static_cast<int>((static_cast<std::uint64_t>(Next()) * static_cast<std::uint64_t>(n)) >> 32U);
+  return static_cast<int>((static_cast<std::uint64_t>(Next()) * static_cast<std::uint64_t>(n)) >>
+                          32U);
 }
 
 double RandomReal() { return static_cast<double>(Next()) * (1.0 / 4294967296.0); }

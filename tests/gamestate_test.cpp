@@ -1,6 +1,7 @@
+#include "game/GameState.h"
+
 #include <gtest/gtest.h>
 
-#include "game/GameState.h"
 #include "game/Sparks.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
@@ -30,7 +31,8 @@ TEST(NewGame, ResetsTheGlassFiguresAndCounters) {
       const TGlassCell& cell = Cell(row, col);
       ASSERT_EQ(cell.Empty, 1);
       ASSERT_NE(cell.Brick, nullptr);
-      EXPECT_EQ(cell.Brick->World, MatrixTranslation(static_cast<float>(col), static_cast<float>(row), 0));
+      EXPECT_EQ(cell.Brick->World,
+                MatrixTranslation(static_cast<float>(col), static_cast<float>(row), 0));
       EXPECT_EQ(cell.Brick->TextureNumber, 1);
     }
   }
@@ -128,7 +130,7 @@ TEST(Sparks, RemoveUnlinksTheRightNodeAndALongTrailFreesWithoutRecursion) {
   test::StartFreshGame();
   AddSpark(1, 1, 0);
   AddSpark(-1, 2, 0);
-  AddSpark(1, 3, 0);  // list: 3, 2, 1
+  AddSpark(1, 3, 0);                    // list: 3, 2, 1
   RemoveSpark(GameState.Sparks.get());  // removes 2
   ASSERT_EQ(SparkCount(), 2);
   EXPECT_FLOAT_EQ(GameState.Sparks->X, 3);

@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
     for (int t = 0; t < 4; ++t) {
       out << "Kind " << k + 1 << " (" << kKinds[k].Name << ") turn " << t + 1 << "\n";
       std::array<std::string, 4> rows = {"0000", "0000", "0000", "0000"};
-      for (const TCell& c : turns[static_cast<std::size_t>(t)]) rows[static_cast<std::size_t>(c.i)][static_cast<std::size_t>(c.j)] = '1';
+      for (const TCell& c : turns[static_cast<std::size_t>(t)])
+        rows[static_cast<std::size_t>(c.i)][static_cast<std::size_t>(c.j)] = '1';
       for (const std::string& r : rows) out << r << "\n";
     }
   }
