@@ -200,7 +200,7 @@ void TMainWindow::OnRestore() {
   }
   keyboard_.SetFocus(true);
   if (!InitKeyboard() || !AcquireKeyboard(true)) return QuitNow(1);
-  KeyboardReady = true;
+  KeySnapshot.Ready = true;
   active_ = true;
 }
 
@@ -322,7 +322,7 @@ void TMainWindow::InitAll() {
 
     if (!CreateKeyboard()) return FatalError("DirectInput Init", 1);
     if (!InitKeyboard() || !AcquireKeyboard(true)) return QuitNow(1);
-    KeyboardReady = true;
+    KeySnapshot.Ready = true;
     DebugLog("InitDI - done");
     LoadHighScores();
     switch (StartAudio()) {
@@ -439,7 +439,7 @@ void TMainWindow::OnDestroy() {
     }
   }
   ReleaseKeyboard();
-  KeyboardReady = false;
+  KeySnapshot.Ready = false;
 }
 
 }  // namespace vz

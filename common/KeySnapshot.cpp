@@ -2,8 +2,7 @@
 
 namespace vz {
 
-TKeyState KeyState{};
-bool KeyboardReady = false;
+TKeySnapshot KeySnapshot;
 
 namespace {
 
@@ -36,14 +35,15 @@ bool AcquireKeyboard(bool acquire) {
 
 bool ReadKeyboard() {
   if (!g_deviceOpen) return false;
-  int result = g_source->GetState(KeyState);
-  if (result == kKeyReadInputLost && g_source->Acquire(true)) result = g_source->GetState(KeyState);
+  int result = g_source->GetState(KeySnapshot.Keys);
+  if (result == kKeyReadInputLost && g_source->Acquire(true))
+    result = g_source->GetState(KeySnapshot.Keys);
   return result == kKeyReadOk;
 }
 
 bool KeyIsDown(int code) {
   if (code < 0 || code > 255) return false;
-  return (KeyState[static_cast<std::size_t>(code)] & 0x80U) == 0x80U;
+  return (KeySnapshot.Keys[static_cast<std::size_t>(code)] & 0x80U) == 0x80U;
 }
 
 void ReleaseKeyboard() {

@@ -6,10 +6,15 @@
 
 namespace vz {
 
-// Bit 7 of a byte is set while that scan code's key is down; all zero until the first read.
-extern TKeyState KeyState;
-// True once the keyboard has been acquired at start-up; the key polls do nothing while false.
-extern bool KeyboardReady;
+// The snapshot the key polls read. One record lives for the whole run: start-up sets Ready once the
+// keyboard is acquired (and again after a restore), shutdown clears it; every successful read
+// replaces Keys.
+struct TKeySnapshot {
+  TKeyState Keys{};    // bit 7 of a byte is set while that scan code's key is down; zero at first
+  bool Ready = false;  // the keyboard is acquired; the key polls do nothing while false
+};
+
+extern TKeySnapshot KeySnapshot;
 
 // The source the wrapper reads (not owned). The application hands in its event keyboard; tests
 // hand in their own.
@@ -21,9 +26,9 @@ bool CreateKeyboard();
 bool InitKeyboard();
 // Acquires (true) or gives up (false) the device.
 bool AcquireKeyboard(bool acquire);
-// Fills KeyState; after a lost device, acquires once and reads once more. False on failure.
+// Fills KeySnapshot.Keys; after a lost device, acquires once and reads once more. False on failure.
 bool ReadKeyboard();
-// True when bit 7 of KeyState[code] is set.
+// True when bit 7 of KeySnapshot.Keys[code] is set.
 bool KeyIsDown(int code);
 // Gives up and releases the device; safe when there is none.
 void ReleaseKeyboard();

@@ -126,7 +126,7 @@ void PollArrowAndEscKeys() {
 }
 
 void PollGameKeys() {
-  if (!KeyboardReady || !ReadKeyboard()) return;
+  if (!KeySnapshot.Ready || !ReadKeyboard()) return;
   TGameState& g = GameState;
   PollArrowAndEscKeys();
   PollHeldKey(KeyIsDown(SC_SPACE), g.KeySpace, g.DropTimer, 1000);

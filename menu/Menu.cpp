@@ -181,7 +181,7 @@ void EscKey() {
 }  // namespace
 
 void PollMenuKeys() {
-  if (!KeyboardReady || !ReadKeyboard()) return;
+  if (!KeySnapshot.Ready || !ReadKeyboard()) return;
   TGameState& g = GameState;
   PollArrowAndEscKeys();
   if (KeyIsDown(SC_SPACE) || KeyIsDown(SC_RETURN)) {

@@ -91,14 +91,14 @@ TPlayer::TPlayer(int gameType, std::uint64_t seed) {
   CreateKeyboard();
   InitKeyboard();
   AcquireKeyboard(true);
-  KeyboardReady = true;
+  KeySnapshot.Ready = true;
 }
 
 TPlayer::~TPlayer() {
   ReleaseKeyboard();
   SetKeyboardSource(nullptr);
-  KeyboardReady = false;
-  KeyState.fill(0);
+  KeySnapshot.Ready = false;
+  KeySnapshot.Keys.fill(0);
 }
 
 void TPlayer::Frame(std::uint32_t ms) {

@@ -48,14 +48,14 @@ class MenuPlayer : public ::testing::Test {
     CreateKeyboard();
     InitKeyboard();
     AcquireKeyboard(true);
-    KeyboardReady = true;
+    KeySnapshot.Ready = true;
     closed_ = false;
   }
   void TearDown() override {
     ReleaseKeyboard();
     SetKeyboardSource(nullptr);
-    KeyboardReady = false;
-    KeyState.fill(0);
+    KeySnapshot.Ready = false;
+    KeySnapshot.Keys.fill(0);
     FreeMenu();
     Gpu = TGpu{};
   }
