@@ -328,8 +328,6 @@ void TMainWindow::InitAll() {
     switch (StartAudio()) {
       case TAudioStart::MusicInitFailed:
         return FatalError("InitDirectMusic", 1);
-      case TAudioStart::ThemeFailed:
-        return FatalError("PlaySegment", 1, ThemeFile(Music.StartTheme) + " cannot be played");
       default:
         break;  // playing, or a silent game without a sound device
     }
@@ -351,11 +349,11 @@ void TMainWindow::InitAll() {
   }
 }
 
-void TMainWindow::FatalError(const std::string& caption, TResult code, const std::string& detail) {
+void TMainWindow::FatalError(const std::string& caption, TResult code) {
   active_ = false;
   failed_ = true;
   ReleaseAll();
-  window_->ShowMessage(caption, detail.empty() ? ErrorText(code) : ErrorText(code) + ": " + detail);
+  window_->ShowMessage(caption, ErrorText(code));
 }
 
 void TMainWindow::QuitNow(int exitCode) {
@@ -419,7 +417,8 @@ void TMainWindow::OnDestroy() {
       if (exitCode_ == 0) exitCode_ = 1;
     }
   }
-  ReleaseAll();
+  // The player's files are saved before anything is released: nothing that could hold up the
+  // shutdown may cost them.
   // Settings that were never read, or a run that never got going, leave the player's file as it
   // is.
   if (settingsLoaded_ && !startupFailed_) {
@@ -438,6 +437,7 @@ void TMainWindow::OnDestroy() {
       if (exitCode_ == 0) exitCode_ = 1;
     }
   }
+  ReleaseAll();
   ReleaseKeyboard();
   KeySnapshot.Ready = false;
 }

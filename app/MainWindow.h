@@ -47,8 +47,7 @@ class TMainWindow {
   void KeyEvent(int scanCode, bool down);
   void TypedCharacter(std::uint8_t ch);
   // Ends start-up or the frame in progress: everything released, a message shown, no more frames.
-  // `detail`, when given, follows the error's text after a colon.
-  void FatalError(const std::string& caption, TResult code, const std::string& detail = "");
+  void FatalError(const std::string& caption, TResult code);
 
   bool Active() const { return active_; }
   bool StartFailed() const { return failed_; }

@@ -6,9 +6,13 @@
 namespace vz {
 
 TAudioStart StartAudio() {
+  Music.CurrentTheme = Music.StartTheme;
   if (!InitSound()) return TAudioStart::NoSound;
   if (!InitMusic()) return TAudioStart::MusicInitFailed;
-  if (!PlaySegment(Music.StartTheme)) return TAudioStart::ThemeFailed;
+  for (int i = 0; i < kThemeCount; ++i) {
+    if (PlaySegment((Music.StartTheme + i) % kThemeCount)) return TAudioStart::Started;
+  }
+  PlaySegment(Music.StartTheme);
   return TAudioStart::Started;
 }
 

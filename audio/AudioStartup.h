@@ -5,15 +5,17 @@
 namespace vz {
 
 enum class TAudioStart {
-  Started,          // effects loaded, the start theme playing
+  Started,          // effects loaded, the music rotation running
   NoSound,          // no audio device: the game runs silently, without music; no message
   MusicInitFailed,  // InitMusic failed: a fatal error captioned "InitDirectMusic", code 1
-  ThemeFailed,      // the start theme did not play: a fatal error captioned "PlaySegment", code 1
 };
 
-// InitSound (setting SoundEffects.Available), then, with a device, InitMusic and
-// PlaySegment(Music.StartTheme). Stops at the first failure and says which it was; showing the
-// fatal error is the caller's part.
+// InitSound (setting SoundEffects.Available), then, with a device, InitMusic and the start
+// theme. A start theme that cannot be played keeps no one out of the game: it is named (as every
+// missing or damaged theme is when the themes are read) and the next playable one plays; with
+// none playable the rotation goes on trying. Stops at the first failure and says which it was;
+// showing the fatal error is the caller's part. Music.CurrentTheme is Music.StartTheme or the theme
+// that plays instead, also without a device, so that the setting is written back as it was.
 TAudioStart StartAudio();
 
 // ReleaseMusic, then ReleaseSound. Safe when nothing was started.

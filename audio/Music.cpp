@@ -27,7 +27,7 @@ constexpr std::uint32_t kThemeRetryMs = 1000;
 // The synthesizer and the themes' bytes: live from InitMusic to ReleaseMusic.
 struct TMusicPlayer {
   std::unique_ptr<TMidiSynth> Synth;
-  std::array<std::optional<std::string>, kThemeCount> Themes;  // file bytes; empty when absent
+  std::array<std::optional<TMidiSong>, kThemeCount> Themes;  // empty when absent or unreadable
 };
 
 TMusicPlayer g_music;
@@ -38,9 +38,8 @@ void MusicNote(const std::string& text) {
   DebugLog(text);
 }
 
-// A theme's bytes; a missing or unreadable file is absent and the rotation skips it. A damaged
-// one is kept: it plays until it breaks off.
-std::optional<std::string> ReadTheme(int index) {
+// A theme, read once; a missing, unreadable or damaged file is absent and the rotation skips it.
+std::optional<TMidiSong> ReadTheme(int index) {
   const std::string file = ThemeFile(index);
   std::optional<std::string> bytes;
   try {
@@ -51,10 +50,14 @@ std::optional<std::string> ReadTheme(int index) {
   }
   if (!bytes) {
     MusicNote(file + ": missing; the rotation skips it");
-  } else if (const std::string problem = MidiFileProblem(*bytes); !problem.empty()) {
-    MusicNote(file + ": " + problem + "; it plays only as far as it can be read");
+    return std::nullopt;
   }
-  return bytes;
+  TMidiSong song;
+  if (const std::string problem = ReadMidiSong(*bytes, &song); !problem.empty()) {
+    MusicNote(file + ": " + problem + "; the rotation skips it");
+    return std::nullopt;
+  }
+  return song;
 }
 
 }  // namespace
@@ -95,7 +98,7 @@ bool PlaySegment(int index) {
   if (!SoundEffects.Available) return true;
   bool played = false;
   if (g_music.Synth) {
-    const std::optional<std::string>& theme = g_music.Themes[static_cast<std::size_t>(index)];
+    const std::optional<TMidiSong>& theme = g_music.Themes[static_cast<std::size_t>(index)];
     if (theme) {
       played = g_music.Synth->Play(*theme);
     } else {
@@ -122,10 +125,13 @@ void NextThemeIfDue() {
 }
 
 void ReleaseMusic() {
-  if (g_music.Synth) {
-    HookMusic(nullptr, nullptr);
-    g_music.Synth->Stop();
+  if (g_music.Synth && !HookMusic(nullptr, nullptr)) {
+    // The device's thread never came back from the synthesizer: it keeps it, and the game ends
+    // without waiting for it.
+    MusicNote("the music synthesizer does not answer; it is left behind");
+    static_cast<void>(g_music.Synth.release());
   }
+  if (g_music.Synth) g_music.Synth->Stop();
   g_music = {};
 }
 

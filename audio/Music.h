@@ -45,7 +45,8 @@ std::string ThemeFile(int index);
 
 // Makes the synthesizer, loads the SoundFont and reads the twelve themes into memory, and hooks
 // the synthesizer to the audio device. False when the device is not open or the synthesizer
-// cannot be made. A missing SoundFont or theme does not make it fail.
+// cannot be made. A missing SoundFont or theme does not make it fail: a theme that is missing or
+// cannot be read in full is named on stderr and in debug.txt, and the rotation skips it.
 bool InitMusic();
 // Connects the synthesizer to the audio device's music output (part of InitMusic).
 bool InitMusicPort();
@@ -55,14 +56,17 @@ bool InitMusicPort();
 bool PlaySegment(int index);
 // Sets the synthesizer's gain from Music.Volume (the options menu calls it after a change).
 void SetMusicVolume();
-// True when the theme last started is no longer playing; false without sound or music.
+// True once the last event of the theme last started has played (its last notes may still ring
+// out), or when it could not be played; false without sound or music.
 bool ThemeStopped();
 // Starts the next theme (after the twelfth, the first) once more than 1000 ms have passed since
 // the current one started. The wait spaces out retries when a theme cannot be played.
 void NextThemeIfDue();
 // The game, state and menu frames run the rotation once per frame:
 //   if (ThemeStopped()) NextThemeIfDue();
-// Detaches and frees the synthesizer and the themes. Safe to repeat.
+// Detaches and frees the synthesizer and the themes, without waiting more than kStuckMusicMs for
+// the audio device's thread; a synthesizer that thread never lets go of is left to it. Safe to
+// repeat.
 void ReleaseMusic();
 
 }  // namespace vz

@@ -1,7 +1,7 @@
-// A music theme through the synthesizer the game plays it with: FluidSynth with the General MIDI
-// SoundFont. As at start-up the file's outline is checked first; then it plays, at the volume the
-// menu starts with, for a bounded stretch of rendered sound (the whole file is read when it
-// starts), and stops.
+// A music theme as the game plays it: read by the game's own MIDI reader and, when it is
+// accepted, played by the game's sequencer into FluidSynth with the General MIDI SoundFont, at the
+// volume the menu starts with, for a bounded stretch of rendered sound, then stopped. Every block
+// must come back: the sequencer hands the synthesizer a bounded number of events per block.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "audio/Music.h"
+#include "platform/MidiFile.h"
 #include "platform/MidiSynth.h"
 
 namespace {
@@ -36,8 +37,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string midi(reinterpret_cast<const char*>(data), size);
-  vz::MidiFileProblem(midi);
-  g_synth->Play(midi);
+  vz::TMidiSong song;
+  if (!vz::ReadMidiSong(midi, &song).empty()) return 0;  // the game skips it
+  if (!g_synth->Play(song)) std::abort();
   std::array<std::int16_t, 2 * kBlockFrames> block{};
   for (int i = 0; i < kBlocks && g_synth->Playing(); ++i)
     g_synth->Render(block.data(), kBlockFrames);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace vz {
@@ -34,6 +37,7 @@ struct TCallback {
 // The device record: lives from OpenAudioDevice to CloseAudioDevice.
 struct TAudioDeviceState {
   bool Open = false;
+  bool Abandoned = false;  // its music source never came back: see HookMusic
   int Rate = 0;
   std::array<TEffectSlot, kEffectSlots> Slots;
   TCallback<TMusicSource> Music;
@@ -41,15 +45,37 @@ struct TAudioDeviceState {
 };
 
 TAudioDeviceState g_device;
+// When the music source was called (steady clock, milliseconds), while it has not returned; 0
+// otherwise. Written on the device's thread.
+std::atomic<std::int64_t> g_musicCalledAt = 0;
+
+std::int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Waits while the music source is inside a call that started less than kStuckMusicMs ago. False
+// when it is still inside one after that.
+bool MusicSourceReturns() {
+  for (;;) {
+    const std::int64_t calledAt = g_musicCalledAt;
+    if (calledAt == 0) return true;
+    if (NowMs() - calledAt > kStuckMusicMs) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
 
 TEffectSlot* Slot(int slot) {
-  if (!g_device.Open || slot < 0 || slot >= kEffectSlots) return nullptr;
+  if (!AudioDeviceOpen() || slot < 0 || slot >= kEffectSlots) return nullptr;
   return &g_device.Slots[static_cast<std::size_t>(slot)];
 }
 
 void MusicTrampoline(void* user, Uint8* stream, int len) {
   const auto* music = static_cast<const TCallback<TMusicSource>*>(user);
+  g_musicCalledAt = std::max<std::int64_t>(NowMs(), 1);
   music->Function(music->User, reinterpret_cast<std::int16_t*>(stream), len / (2 * kStereo));
+  g_musicCalledAt = 0;
 }
 
 void TapTrampoline(void* user, Uint8* stream, int len) {
@@ -84,6 +110,11 @@ void DropChunk(int slot, TEffectSlot& s) {
 }  // namespace
 
 bool OpenAudioDevice(std::string* error) {
+  if (g_device.Abandoned) CloseAudioDevice();
+  if (g_device.Abandoned) {
+    *error = "the audio device is held by music that never came back";
+    return false;
+  }
   if (g_device.Open) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = std::string("cannot start the audio system: ") + SDL_GetError();
@@ -103,7 +134,11 @@ bool OpenAudioDevice(std::string* error) {
 
 void CloseAudioDevice() {
   if (!g_device.Open) return;
-  HookMusic(nullptr, nullptr);
+  if (g_device.Abandoned) {
+    if (!MusicSourceReturns()) return;
+    g_device.Abandoned = false;  // the source came back after all: the device can be closed
+  }
+  if (!HookMusic(nullptr, nullptr)) return;
   TapMix(nullptr, nullptr);
   for (int i = 0; i < kEffectSlots; ++i) FreeEffect(i);
   Mix_CloseAudio();
@@ -111,7 +146,7 @@ void CloseAudioDevice() {
   g_device = {};
 }
 
-bool AudioDeviceOpen() { return g_device.Open; }
+bool AudioDeviceOpen() { return g_device.Open && !g_device.Abandoned; }
 
 int AudioDeviceRate() { return g_device.Rate; }
 
@@ -192,17 +227,22 @@ void PlayEffect(int slot, bool restart) {
 
 bool EffectPlaying(int slot) { return EffectLoaded(slot) && Mix_Playing(slot) != 0; }
 
-void HookMusic(TMusicSource source, void* user) {
-  if (!g_device.Open) return;
+bool HookMusic(TMusicSource source, void* user) {
+  if (!AudioDeviceOpen()) return source == nullptr;
+  if (!MusicSourceReturns()) {
+    g_device.Abandoned = true;
+    return false;
+  }
   // Detach first: once Mix_HookMusic returns, the mixer is not inside the old callback, so the
   // record can change safely before it is attached again.
   Mix_HookMusic(nullptr, nullptr);
   g_device.Music = {source, user};
   if (source != nullptr) Mix_HookMusic(MusicTrampoline, &g_device.Music);
+  return true;
 }
 
 void TapMix(TMixTap tap, void* user) {
-  if (!g_device.Open) return;
+  if (!AudioDeviceOpen()) return;
   Mix_SetPostMix(nullptr, nullptr);
   g_device.Tap = {tap, user};
   if (tap != nullptr) Mix_SetPostMix(TapTrampoline, &g_device.Tap);

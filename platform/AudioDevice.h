@@ -31,7 +31,9 @@ struct TPcmFormat {
 // False, with the reason in *error, when there is no usable device; nothing is left open then.
 bool OpenAudioDevice(std::string* error);
 // Frees every effect, detaches the music and the mix tap, and closes the device. Safe when closed.
+// A device abandoned by HookMusic is left alone until its music source has come back.
 void CloseAudioDevice();
+// True from OpenAudioDevice to CloseAudioDevice, unless the device was abandoned.
 bool AudioDeviceOpen();
 // Frames per second of the mix (valid while the device is open).
 int AudioDeviceRate();
@@ -57,9 +59,15 @@ bool EffectPlaying(int slot);
 
 // The music source: called on the device's thread, under the device's lock, to fill `frames`
 // interleaved stereo frames; the effects are mixed on top of what it writes. nullptr detaches it;
-// when the call returns, the previous source is no longer being called.
+// when the call returns true, the previous source is no longer being called.
+//
+// A source that has not come back from one call within kStuckMusicMs holds the device's lock for
+// good, and anything that waits for that lock would wait for ever. HookMusic then gives up
+// (false) and abandons the device: the source stays attached (whatever it uses must be left
+// alive), the device counts as closed, and nothing more is asked of it, so that shutdown goes on.
+inline constexpr int kStuckMusicMs = 2000;
 using TMusicSource = void (*)(void* user, std::int16_t* stereo, int frames);
-void HookMusic(TMusicSource source, void* user);
+bool HookMusic(TMusicSource source, void* user);
 
 // Receives every finished block of the mix (music and effects), on the device's thread: for tests
 // and measurements. nullptr detaches it, with the same guarantee as HookMusic.

@@ -3,6 +3,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -14,6 +15,18 @@ namespace {
 // FluidSynth's own default gain: its instruments are voiced to sound right there.
 constexpr double kNominalGain = 0.2;
 constexpr int kMaxBlockFrames = 8192;  // blocks are rendered in pieces of at most this
+// FluidSynth renders in steps of 64 frames; events are handed over between them.
+constexpr int kPieceFrames = 64;
+// The reverb: room size, damping and level 0..1, width 0..100 (how far apart the two channels'
+// reverb is; the wider, the more of it a mono speaker loses).
+constexpr double kReverbRoom = 0.3;
+constexpr double kReverbDamp = 0.3;
+constexpr double kReverbWidth = 0.3;
+constexpr double kReverbLevel = 0.7;
+// How far apart the two channels are left, 1 being as the themes pan their instruments: a little
+// narrower, so that a theme that spreads its instruments wide keeps its level on a mono speaker
+// (what the two channels do not share is what a mono speaker loses).
+constexpr float kStereoWidth = 0.75F;
 
 // Warnings (an instrument missing from the SoundFont, say) would be printed for every note;
 // errors still reach stderr.
@@ -25,49 +38,47 @@ void QuietFluidLog() {
   });
 }
 
-// A header chunk of six bytes followed by a track chunk. What lies inside the tracks is read as the
-// file plays; a file that breaks off there simply ends.
-bool LooksLikeMidi(const std::string& midi) {
-  return midi.size() >= 22 && midi.compare(0, 8, std::string("MThd\0\0\0\x06", 8)) == 0 &&
-         midi.compare(14, 4, "MTrk") == 0;
-}
-
-std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<std::uint8_t>(bytes[at + i]);
-  return v;
+void Send(fluid_synth_t* synth, const TMidiEvent& e) {
+  const int channel = e.Status & 0x0F;
+  switch (e.Status & 0xF0) {
+    case 0x80:
+      fluid_synth_noteoff(synth, channel, e.Data1);
+      break;
+    case 0x90:
+      if (e.Data2 == 0) {
+        fluid_synth_noteoff(synth, channel, e.Data1);
+      } else {
+        fluid_synth_noteon(synth, channel, e.Data1, e.Data2);
+      }
+      break;
+    case 0xA0:
+      fluid_synth_key_pressure(synth, channel, e.Data1, e.Data2);
+      break;
+    case 0xB0:
+      fluid_synth_cc(synth, channel, e.Data1, e.Data2);
+      break;
+    case 0xC0:
+      fluid_synth_program_change(synth, channel, e.Data1);
+      break;
+    case 0xD0:
+      fluid_synth_channel_pressure(synth, channel, e.Data1);
+      break;
+    case 0xE0:
+      fluid_synth_pitch_bend(synth, channel, e.Data1 | e.Data2 << 7);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace
 
-std::string MidiFileProblem(const std::string& midi) {
-  if (!LooksLikeMidi(midi)) return "not a standard MIDI file";
-  const std::size_t tracks =
-      static_cast<std::uint8_t>(midi[10]) << 8 | static_cast<std::uint8_t>(midi[11]);
-  std::size_t found = 0;
-  for (std::size_t at = 14; at < midi.size();) {
-    if (midi.size() - at < 8) return "a chunk header breaks off at byte " + std::to_string(at);
-    const std::uint32_t length = BigEndian32(midi, at + 4);
-    if (length > midi.size() - at - 8) {
-      return "the chunk at byte " + std::to_string(at) + " runs past the end of the file";
-    }
-    if (midi.compare(at, 4, "MTrk") == 0) ++found;
-    at += 8 + length;
-  }
-  if (found < tracks) {
-    return std::to_string(found) + " of its " + std::to_string(tracks) + " tracks are there";
-  }
-  return {};
-}
-
 struct TMidiSynth::TFluid {
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
-  fluid_player_t* Player = nullptr;  // the file playing or last played; a fresh one per Play
   std::vector<float> Block = std::vector<float>(2 * kMaxBlockFrames);  // device thread
 
   ~TFluid() {
-    if (Player != nullptr) delete_fluid_player(Player);
     if (Synth != nullptr) delete_fluid_synth(Synth);
     if (Settings != nullptr) delete_fluid_settings(Settings);
   }
@@ -76,6 +87,7 @@ struct TMidiSynth::TFluid {
 std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* error) {
   QuietFluidLog();
   std::unique_ptr<TMidiSynth> synth(new TMidiSynth);
+  synth->rate_ = sampleRate;
   synth->fluid_ = std::make_unique<TFluid>();
   TFluid& f = *synth->fluid_;
   f.Settings = new_fluid_settings();
@@ -88,8 +100,16 @@ std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* erro
   // A General MIDI SoundFont is large (about 150 MB for FluidR3); load only what the themes use.
   fluid_settings_setint(f.Settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(f.Settings, "synth.lock-memory", 0);
-  // The files advance with the rendered samples, so they keep time with what is heard.
-  fluid_settings_setstr(f.Settings, "player.timing-source", "sample");
+  // No chorus: FluidSynth's puts the two channels partly in opposite phase, so that a lead
+  // thins out, or all but vanishes, when a mono speaker adds them up.
+  fluid_settings_setint(f.Settings, "synth.chorus.active", 0);
+  // A small, soft room with a narrow spread: enough reverb to join the notes, not so much that it
+  // blurs a quick theme or drops away in mono.
+  fluid_settings_setint(f.Settings, "synth.reverb.active", 1);
+  fluid_settings_setnum(f.Settings, "synth.reverb.room-size", kReverbRoom);
+  fluid_settings_setnum(f.Settings, "synth.reverb.damp", kReverbDamp);
+  fluid_settings_setnum(f.Settings, "synth.reverb.width", kReverbWidth);
+  fluid_settings_setnum(f.Settings, "synth.reverb.level", kReverbLevel);
   f.Synth = new_fluid_synth(f.Settings);
   if (f.Synth == nullptr) {
     *error = "cannot make the synthesizer";
@@ -114,55 +134,69 @@ bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error) {
   return true;
 }
 
-void TMidiSynth::DropPlayer() {
-  if (fluid_->Player == nullptr) return;
-  delete_fluid_player(fluid_->Player);
-  fluid_->Player = nullptr;
+void TMidiSynth::Silence() {
   // Every voice cut at once (a system reset alone only releases them), then controllers and
-  // programs back to their defaults so that the next file starts clean. The reverb's tail is left
-  // to die away.
+  // programs back to their defaults so that the next song starts clean. The reverb's tail is
+  // left to die away.
   fluid_synth_all_sounds_off(fluid_->Synth, -1);
   fluid_synth_system_reset(fluid_->Synth);
 }
 
-bool TMidiSynth::Play(const std::string& midi) {
-  std::lock_guard guard(lock_);
-  DropPlayer();
-  if (!LooksLikeMidi(midi)) return false;
-  fluid_player_t* player = new_fluid_player(fluid_->Synth);
-  if (player == nullptr) return false;
-  fluid_->Player = player;
-  return fluid_player_add_mem(player, midi.data(), midi.size()) == FLUID_OK &&
-         fluid_player_play(player) == FLUID_OK;
+bool TMidiSynth::Play(const TMidiSong& song) {
+  TMidiSong copy = song;  // made before the device's thread is held up
+  std::unique_lock guard(lock_, std::chrono::milliseconds(kHandoverWaitMs));
+  if (!guard.owns_lock()) return false;
+  Silence();
+  song_ = std::move(copy);
+  next_ = 0;
+  position_ = 0;
+  playing_ = true;
+  return true;
 }
 
 void TMidiSynth::Stop() {
-  std::lock_guard guard(lock_);
-  DropPlayer();
-}
-
-bool TMidiSynth::Playing() {
-  // No lock: only this thread replaces the player, and its status is read atomically, so the
-  // once-a-frame poll never waits for a block being rendered.
-  return fluid_->Player != nullptr &&
-         fluid_player_get_status(fluid_->Player) == FLUID_PLAYER_PLAYING;
+  playing_ = false;
+  std::unique_lock guard(lock_, std::chrono::milliseconds(kHandoverWaitMs));
+  if (!guard.owns_lock()) return;
+  song_ = {};
+  next_ = 0;
+  Silence();
 }
 
 void TMidiSynth::SetGain(double gain) { gain_ = static_cast<float>(std::max(gain, 0.0)); }
+
+void TMidiSynth::RenderPiece(float* block, int frames) {
+  const std::uint64_t end = position_ + static_cast<std::uint64_t>(frames);
+  const std::uint64_t rate = static_cast<std::uint64_t>(rate_);
+  for (int sent = 0; next_ < song_.Events.size() && sent < kMaxEventsPerPiece; ++sent) {
+    const TMidiEvent& e = song_.Events[next_];
+    if (e.Microseconds * rate / 1000000 >= end) break;
+    Send(fluid_->Synth, e);
+    ++next_;
+  }
+  fluid_synth_write_float(fluid_->Synth, frames, block, 0, 2, block, 1, 2);
+  position_ = end;
+  if (playing_ && next_ == song_.Events.size() && song_.EndMicroseconds * rate / 1000000 < end)
+    playing_ = false;
+}
 
 void TMidiSynth::Render(std::int16_t* stereo, int frames) {
   std::lock_guard guard(lock_);
   float* block = fluid_->Block.data();
   while (frames > 0) {
     const int n = std::min(frames, kMaxBlockFrames);
-    fluid_synth_write_float(fluid_->Synth, n, block, 0, 2, block, 1, 2);
-    const float from = renderedGain_;
+    for (int at = 0; at < n; at += kPieceFrames)
+      RenderPiece(block + 2 * at, std::min(kPieceFrames, n - at));
     const float to = gain_;
+    const float from = renderedGain_.value_or(to);
     for (int i = 0; i < n; ++i) {
       const float g = from + (to - from) * static_cast<float>(i + 1) / static_cast<float>(n);
+      const float mid = (block[2 * i] + block[2 * i + 1]) / 2;
+      const float side = (block[2 * i] - block[2 * i + 1]) / 2 * kStereoWidth;
       for (int c = 0; c < 2; ++c) {
-        const float v = std::clamp(block[2 * i + c] * g * 32767.0F, -32768.0F, 32767.0F);
-        stereo[2 * i + c] = static_cast<std::int16_t>(std::lrint(v));
+        const float v = (c == 0 ? mid + side : mid - side) * g * 32767.0F;
+        stereo[2 * i + c] =
+            static_cast<std::int16_t>(std::lrint(std::clamp(v, -32768.0F, 32767.0F)));
       }
     }
     renderedGain_ = to;

@@ -1,20 +1,28 @@
-// The music synthesizer: FluidSynth playing standard MIDI files with a General MIDI SoundFont.
-// It makes no sound on its own: Render fills sample blocks, called by the audio device's music
-// hook (HookMusic with RenderInto) or directly by a test. The main thread starts, stops, polls
-// and sets the gain; Render runs on the device's thread. One lock guards the two sides.
+// The music synthesizer: FluidSynth with a General MIDI SoundFont, driven by a sequencer of our
+// own that plays a TMidiSong (platform/MidiFile.h). It makes no sound on its own: Render fills
+// sample blocks, called by the audio device's music hook (HookMusic with RenderInto) or directly
+// by a test. The main thread starts, stops, polls and sets the gain; Render runs on the device's
+// thread.
+//
+// Render's work is bounded by construction: it hands the synthesizer only the events due inside
+// the block, at most kMaxEventsPerPiece for each 64 frames (later ones wait for the next piece),
+// so no song, however damaged, can hold the device's thread. The main thread waits for a block
+// being rendered at most kHandoverWaitMs; past that it gives up rather than hang.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "platform/MidiFile.h"
 
 namespace vz {
 
-// What is wrong with the outline of a standard MIDI file (its header and the lengths of its
-// chunks), or empty when nothing is. The events inside the tracks are not looked at.
-std::string MidiFileProblem(const std::string& midi);
+inline constexpr int kMaxEventsPerPiece = 64;
+inline constexpr int kHandoverWaitMs = 500;
 
 class TMidiSynth {
  public:
@@ -30,32 +38,39 @@ class TMidiSynth {
   // the synthesizer then plays silently.
   bool LoadSoundFont(const std::string& path, std::string* error);
 
-  // Stops whatever plays and plays the standard MIDI file held in `midi` once, from its start.
-  // The bytes are copied. False when they are not a standard MIDI file.
-  bool Play(const std::string& midi);
-  // Stops the file and silences every voice at once.
+  // Silences every voice and plays `song` once, from its start, with every channel reset. False
+  // when the rendering thread did not let go of the synthesizer in time; nothing changed then.
+  bool Play(const TMidiSong& song);
+  // Stops the song and silences every voice at once.
   void Stop();
-  // True while a file is playing; false once it has reached its end or was stopped.
-  bool Playing();
+  // True from Play until the song's last event has been rendered, or until Stop. Release tails
+  // and the reverb go on sounding after it: the next song may start over them.
+  bool Playing() const { return playing_; }
   // Master gain, linear, relative to the synthesizer's nominal level (1 = nominal, 0 = silent).
-  // It scales the finished output, reverb included, so 0 is silence at once; the change is
-  // spread over one block so that it does not click.
+  // It scales the finished output, reverb included. The first block is rendered at the gain set
+  // by then; later changes are spread over one block so that they do not click.
   void SetGain(double gain);
 
-  // Fills `frames` interleaved 16-bit stereo frames and moves the playing file on by that time.
+  // Fills `frames` interleaved 16-bit stereo frames and moves the song on by that time.
   void Render(std::int16_t* stereo, int frames);
   // Render as a music source for HookMusic; user is the TMidiSynth.
   static void RenderInto(void* user, std::int16_t* stereo, int frames);
 
  private:
   TMidiSynth() = default;
-  void DropPlayer();
+  void Silence();
+  void RenderPiece(float* block, int frames);
 
   struct TFluid;
   std::unique_ptr<TFluid> fluid_;
-  std::mutex lock_;
+  int rate_ = 0;
+  std::timed_mutex lock_;  // guards the synthesizer and the song's place
+  TMidiSong song_;
+  std::size_t next_ = 0;        // the first event not yet handed to the synthesizer
+  std::uint64_t position_ = 0;  // frames rendered since the song started
+  std::atomic<bool> playing_ = false;
   std::atomic<float> gain_ = 1.0F;
-  float renderedGain_ = 1.0F;  // the gain the last block ended with (device thread)
+  std::optional<float> renderedGain_;  // the gain the last block ended with (device thread)
 };
 
 }  // namespace vz

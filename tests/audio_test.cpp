@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -22,6 +23,7 @@
 #include "audio/Sound.h"
 #include "platform/AudioDevice.h"
 #include "platform/Clock.h"
+#include "platform/MidiFile.h"
 #include "platform/MidiSynth.h"
 
 namespace vz {
@@ -86,8 +88,23 @@ std::string ToneEffect(double amplitude) {
   return Wave(22050, 1, 16, 0.5, [=](double t) { return Tone(t, amplitude); });
 }
 
-// A format-0 standard MIDI file at 120 beats a minute (480 ticks a beat): a piano chord held for
-// `ms` milliseconds.
+// A standard MIDI file of format 1 with these tracks (the events of each, without its chunk
+// header) and this time division.
+std::string Smf(const std::vector<std::string>& tracks, std::uint32_t division = 480) {
+  std::string file = "MThd" + Be(6, 4) + Be(1, 2) +
+                     Be(static_cast<std::uint32_t>(tracks.size()), 2) + Be(division, 2);
+  for (const std::string& t : tracks)
+    file += "MTrk" + Be(static_cast<std::uint32_t>(t.size()), 4) + t;
+  return file;
+}
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+// At 120 beats a minute (480 ticks a beat): a piano chord held for `ms` milliseconds.
 std::string Midi(int ms) {
   const std::uint32_t ticks = static_cast<std::uint32_t>(ms) * 480 / 500;
   std::string track;
@@ -101,20 +118,36 @@ std::string Midi(int ms) {
   track += delta(ticks) + std::string("\x80\x3C\x00", 3);
   for (int key : {64, 67}) track += std::string{0, '\x80', static_cast<char>(key), 0};
   track += std::string("\x00\xFF\x2F\x00", 4);
-  return "MThd" + Be(6, 4) + Be(0, 2) + Be(1, 2) + Be(480, 2) + "MTrk" +
-         Be(static_cast<std::uint32_t>(track.size()), 4) + track;
+  return Smf({track});
+}
+
+TMidiSong Song(const std::string& midi) {
+  TMidiSong song;
+  const std::string problem = ReadMidiSong(midi, &song);
+  EXPECT_EQ(problem, "");
+  return song;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::optional<std::string> ShippedFile(const std::string& relative) {
-  std::ifstream in(fs::path(VZ_GAME_DIR) / relative, std::ios::binary);
+std::optional<std::string> FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::optional<std::string> ShippedFile(const std::string& relative) {
+  return FileBytes(fs::path(VZ_GAME_DIR) / relative);
+}
+
+// A theme the midi fuzzer made out of one of ours: FluidSynth's own file player never came back
+// from it.
+std::string FuzzedTheme() {
+  return FileBytes(fs::path(VZ_FUZZ_SEEDS) / "midi/midi-hang.mid").value();
 }
 
 // Everything the mix tap hears while it is alive.
@@ -274,9 +307,11 @@ TEST_F(AudioTest, WithoutADeviceTheGameIsSilentButEveryRequestIsRecorded) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   Sound("figurefall.wav", ToneEffect(0.5));
   Theme(0, Midi(1000));
+  Music.StartTheme = 7;
 
   EXPECT_EQ(StartAudio(), TAudioStart::NoSound);
   EXPECT_FALSE(SoundEffects.Available);
+  EXPECT_EQ(Music.CurrentTheme, 7) << "the saved theme would be lost";
   EXPECT_FALSE(InitMusic());
   PlaySound(sndWarning, false);
   PlaySound(sndFigureFall, true);
@@ -291,11 +326,11 @@ TEST_F(AudioTest, WithoutADeviceTheGameIsSilentButEveryRequestIsRecorded) {
 
   // No music either: the rotation never fires and PlaySegment changes nothing.
   EXPECT_TRUE(PlaySegment(3));
-  EXPECT_EQ(Music.CurrentTheme, 0);
+  EXPECT_EQ(Music.CurrentTheme, 7);
   AdvanceClockBy(5000);
   EXPECT_FALSE(ThemeStopped());
   Frame();
-  EXPECT_EQ(Music.CurrentTheme, 0);
+  EXPECT_EQ(Music.CurrentTheme, 7);
 }
 
 TEST_F(AudioTest, EffectsOfEveryPcmLayoutLoadAndSoundAtTheDeviceRate) {
@@ -395,21 +430,67 @@ TEST_F(AudioTest, TheEffectVolumeFollowsTheSetting) {
   }
 }
 
-TEST_F(AudioTest, TheStartThemeComesFromTheSettingAndMustPlay) {
-  Theme(5, Midi(1000));  // music/theme6.mid, the only one there
+// Should the music ever hang the device's thread, shutdown gives up on the device rather than
+// wait for it for ever; once the source comes back, the device closes as usual.
+TEST_F(AudioTest, MusicThatNeverComesBackDoesNotHoldUpShutdown) {
+  ASSERT_TRUE(InitSound());
+  static std::atomic<int> state;  // 0 before the call, 1 inside it, 2 once it may return
+  state = 0;
+  ASSERT_TRUE(HookMusic(
+      [](void*, std::int16_t*, int) {
+        state = 1;
+        while (state != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      },
+      nullptr));
+  while (state == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(HookMusic(nullptr, nullptr));
+  EXPECT_FALSE(AudioDeviceOpen());
+  ReleaseAudio();  // returns: the device is left as it is
+  PlaySound(sndWarning, true);
+
+  state = 2;  // once the source is back, the device closes and opens again as usual
+  std::string error;
+  while (!OpenAudioDevice(&error)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(HookMusic(nullptr, nullptr));
+}
+
+// Music never keeps a player out of the game: a start theme that cannot play is named and the
+// next playable one plays at once.
+TEST_F(AudioTest, AStartThemeThatCannotPlayIsNamedAndTheNextPlayableOnePlays) {
+  Theme(5, Midi(3000));  // music/theme6.mid, the only good one
+  Theme(6, "not a MIDI file");
+  Theme(7, FuzzedTheme());
   struct Case {
     int start;
-    TAudioStart result;
+    int plays;
   };
-  for (const Case c : {Case{5, TAudioStart::Started}, Case{4, TAudioStart::ThemeFailed}}) {
+  for (const Case c : {Case{5, 5}, Case{4, 5}, Case{6, 5}, Case{7, 5}, Case{11, 5}}) {
     Music.StartTheme = c.start;
-    EXPECT_EQ(StartAudio(), c.result) << c.start;
-    EXPECT_TRUE(SoundEffects.Available);
-    EXPECT_EQ(Music.CurrentTheme, c.start);
+    EXPECT_EQ(StartAudio(), TAudioStart::Started) << c.start;
+    EXPECT_EQ(Music.CurrentTheme, c.plays) << c.start;
     EXPECT_EQ(Music.ThemeStartTime, Clock());
-    EXPECT_EQ(ThemeStopped(), c.result != TAudioStart::Started) << c.start;
+    EXPECT_FALSE(ThemeStopped()) << c.start;
+    // The device goes on mixing, and lets go of the music at once.
+    Record(100);
     ReleaseAudio();
   }
+  const std::string log = FileBytes("debug.txt").value_or("");
+  for (const char* named : {"music/theme5.mid: missing; the rotation skips it",
+                            "music/theme7.mid: not a standard MIDI file; the rotation skips it",
+                            "music/theme8.mid: the chunk at byte 382 runs past the end of the "
+                            "file; the rotation skips it"}) {
+    EXPECT_NE(log.find(named), std::string::npos) << named << "\n" << log;
+  }
+
+  // With no theme playable the game starts all the same, silent, and the rotation keeps trying.
+  fs::remove(ThemeFile(5));
+  Music.StartTheme = 2;
+  EXPECT_EQ(StartAudio(), TAudioStart::Started);
+  EXPECT_EQ(Music.CurrentTheme, 2);
+  EXPECT_TRUE(ThemeStopped());
+  AdvanceClockBy(1001);
+  Frame();
+  EXPECT_EQ(Music.CurrentTheme, 3);
   EXPECT_EQ(ThemeFile(5), "music/theme6.mid");
 }
 
@@ -539,16 +620,91 @@ TEST(MidiSynth, AFileWhoseChunksDoNotAddUpIsNamedForWhatIsWrong) {
   }
 }
 
-TEST(MidiSynth, RendersAFileIntoMemoryAndReportsItsEnd) {
+// Events of every kind, as read from a file: their times and their order.
+TEST(MidiSynth, ReadsEveryTrackWithRunningStatusAndTempoChanges) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::vector<std::pair<std::uint64_t, int>> events;  // microseconds, status
+    std::uint64_t end;
+  };
+  const std::string end = Bytes({0, 0xFF, 0x2F, 0});
+  const Case cases[] = {
+      {"running status, and a note on of velocity 0",
+       Smf({Bytes({0, 0x91, 60, 100, 0, 64, 100, 0x83, 0x60, 60, 0}) + end}),
+       {{0, 0x91}, {0, 0x91}, {500000, 0x91}},
+       500000},
+      {"a tempo change: one beat a second from the first beat on",
+       Smf({Bytes({0x83, 0x60, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 0x83, 0x60, 0xC2, 5}) + end}),
+       {{1500000, 0xC2}},
+       1500000},
+      {"two tracks merged by time, the first track first at the same time",
+       Smf({Bytes({0x83, 0x60, 0xB0, 7, 90}) + end, Bytes({0, 0xE1, 0, 64, 0x83, 0x60, 0xD1, 9})}),
+       {{0, 0xE1}, {500000, 0xB0}, {500000, 0xD1}},
+       500000},
+      {"system exclusive and text skipped",
+       Smf({Bytes({0, 0xF0, 2, 0x7E, 0xF7, 0, 0xFF, 1, 2, 'h', 'i', 0, 0xA3, 60, 10}) + end}),
+       {{0, 0xA3}},
+       0},
+      {"frames and ticks in place of beats: 25 frames of 40 ticks a second",
+       Smf({Bytes({0x87, 0x68, 0x80, 60, 0}) + end}, 0xE728),
+       {{1000000, 0x80}},
+       1000000},
+      {"a track without its end",
+       Smf({Bytes({0, 0x90, 60, 100, 0x60, 0x80, 60, 0})}),
+       {{0, 0x90}, {100000, 0x80}},
+       100000},
+  };
+  for (const Case& c : cases) {
+    TMidiSong song;
+    EXPECT_EQ(ReadMidiSong(c.file, &song), "") << c.name;
+    std::vector<std::pair<std::uint64_t, int>> events;
+    for (const TMidiEvent& e : song.Events) events.emplace_back(e.Microseconds, e.Status);
+    EXPECT_EQ(events, c.events) << c.name;
+    EXPECT_EQ(song.EndMicroseconds, c.end) << c.name;
+  }
+}
+
+TEST(MidiSynth, AFileWhoseEventsMakeNoSenseIsRefusedForWhatIsWrong) {
+  std::string manyNotes;
+  for (std::size_t i = 0; i <= kMaxMidiEvents; ++i) manyNotes += Bytes({0, 60, 100});
+  const std::pair<std::string, const char*> cases[] = {
+      {Midi(500).substr(0, 30), "runs past the end"},  // the outline first
+      {FuzzedTheme(), "the chunk at byte 382 runs past the end of the file"},
+      {Smf({Bytes({0, 60, 100})}), "byte 23 holds a data byte without a status"},
+      {Smf({Bytes({0, 0x90, 60, 100, 0, 0xF7, 0, 0, 60, 0})}), "a data byte without a status"},
+      {Smf({Bytes({0, 0x90, 60})}), "an event that breaks off"},
+      {Smf({Bytes({0, 0xFF, 0x51, 5, 1})}), "an event that breaks off"},
+      {Smf({Bytes({0x80, 0x80, 0x80, 0x80, 0})}), "a time that breaks off"},
+      {Smf({Bytes({0, 0xF2, 1, 1})}), "a status byte a file may not hold"},
+      {Smf({Bytes({0, 0x90, 60, 100})}, 0), "no time division"},
+      {Smf({Bytes({0x8F, 0xFF, 0xFF, 0x7F, 0x90, 60, 100})}, 1), "it lasts more than 3600 seconds"},
+      {Smf({Bytes({0, 0x90}) + manyNotes}), "more than 200000 events"},
+  };
+  for (const auto& [bytes, problem] : cases) {
+    TMidiSong song;
+    const std::string found = ReadMidiSong(bytes, &song);
+    EXPECT_NE(found.find(problem), std::string::npos) << problem << ": " << found;
+    EXPECT_TRUE(song.Events.empty()) << problem;
+  }
+}
+
+TEST(MidiSynth, RendersASongIntoMemoryAndReportsItsEndWithItsLastEvent) {
   if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
   std::string error;
   std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(kRate, &error);
   ASSERT_TRUE(synth) << error;
   ASSERT_TRUE(synth->LoadSoundFont(kDefaultSoundFont, &error)) << error;
-  EXPECT_FALSE(synth->Play("MThd but not really"));
-  ASSERT_TRUE(synth->Play(Midi(300)));
 
+  // Volume 0 from the very first sample on.
+  synth->SetGain(0.0);
+  ASSERT_TRUE(synth->Play(Song(Midi(300))));
   Samples block(2 * 1024);
+  synth->Render(block.data(), 1024);
+  EXPECT_EQ(Peak(block), 0) << "music volume 0 is heard at first";
+
+  synth->SetGain(1.0);
+  ASSERT_TRUE(synth->Play(Song(Midi(300))));
   Samples first;
   int blocks = 0;
   while (synth->Playing() && blocks < 400) {
@@ -556,12 +712,14 @@ TEST(MidiSynth, RendersAFileIntoMemoryAndReportsItsEnd) {
     if (blocks++ < 10) first.insert(first.end(), block.begin(), block.end());
   }
   EXPECT_GT(Peak(first), 1000);
-  // The last notes are given a moment to ring out, then the end is reported.
-  EXPECT_FALSE(synth->Playing());
-  EXPECT_GT(blocks * 1024.0 / kRate, 0.3);
+  // The end comes with the block that plays the last note off: the next song may follow at once,
+  // over the release and the reverb.
+  EXPECT_EQ(blocks, (300 * kRate / 1000 + 1023) / 1024);
+  synth->Render(block.data(), 1024);
+  EXPECT_GT(Peak(block), 0) << "the last notes are cut";
 
   // The gain scales everything at once, reverb included, spread over one block.
-  ASSERT_TRUE(synth->Play(Midi(300)));
+  ASSERT_TRUE(synth->Play(Song(Midi(300))));
   synth->Render(block.data(), 1024);
   synth->SetGain(0.0);
   synth->Render(block.data(), 1024);
@@ -570,9 +728,48 @@ TEST(MidiSynth, RendersAFileIntoMemoryAndReportsItsEnd) {
   EXPECT_EQ(Peak(block), 0);
 }
 
+// However many events fall due at once, each block hands the synthesizer only its share: the
+// song lasts longer than written, and every block comes back.
+TEST(MidiSynth, EventsThatFallDueAtOnceAreSpreadOverBlocks) {
+  std::string error;
+  std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(kRate, &error);
+  ASSERT_TRUE(synth) << error;
+  if (HaveSoundFont()) {
+    ASSERT_TRUE(synth->LoadSoundFont(kDefaultSoundFont, &error)) << error;
+  }
+  std::string notes = Bytes({0, 0x90});
+  for (int i = 0; i < 10 * 1024; ++i) notes += Bytes({i % 128, 100, 0, i % 128, 0, 0});
+  const TMidiSong song = Song(Smf({notes + Bytes({0xFF, 0x2F, 0})}));
+  ASSERT_EQ(song.Events.size(), 20U * 1024U);
+  ASSERT_EQ(song.EndMicroseconds, 0U);
+  ASSERT_TRUE(synth->Play(song));
+  const int perBlock = kMaxEventsPerPiece * 1024 / 64;
+  Samples block(2 * 1024);
+  int blocks = 0;
+  while (synth->Playing() && blocks < 100) {
+    synth->Render(block.data(), 1024);
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 20 * 1024 / perBlock);
+}
+
+// How much quieter the music gets on a mono speaker, which plays (L + R) / 2: its level against
+// the level of the two channels, in decibels. What the channels do not share is lost: a chorus
+// that puts them in opposite phase, instruments spread wide.
+double MonoLossDb(const Samples& s) {
+  double stereo = 0, mono = 0;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    const double l = s[i], r = s[i + 1];
+    stereo += (l * l + r * r) / 2;
+    mono += (l + r) * (l + r) / 4;
+  }
+  return 10 * std::log10(stereo / mono);
+}
+
 // Every shipped theme, at the loudest music setting, through the same rendering the device's hook
-// uses: audible, and never at full scale. The first 20 seconds of each keep the test short.
-TEST(MidiSynth, EveryShippedThemeStaysBelowFullScaleAtTheLoudestSetting) {
+// uses: audible, never at full scale, and as full in mono as in stereo. The first 20 seconds of
+// each keep the test short.
+TEST(MidiSynth, EveryShippedThemeStaysBelowFullScaleAndKeepsItsLevelInMono) {
   if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
   if (!ShippedFile(ThemeFile(0))) GTEST_SKIP() << "the themes are not built";
   for (int theme = 0; theme < kThemeCount; ++theme) {
@@ -581,13 +778,14 @@ TEST(MidiSynth, EveryShippedThemeStaysBelowFullScaleAtTheLoudestSetting) {
     ASSERT_TRUE(synth && synth->LoadSoundFont(kDefaultSoundFont, &error)) << error;
     synth->SetGain(MusicVolumeGain(9));
     const std::optional<std::string> midi = ShippedFile(ThemeFile(theme));
-    ASSERT_TRUE(midi && synth->Play(*midi)) << ThemeFile(theme);
+    ASSERT_TRUE(midi && synth->Play(Song(*midi))) << ThemeFile(theme);
     Samples heard(2 * 20 * kRate);
     for (std::size_t at = 0; at < heard.size() && synth->Playing(); at += 2 * 1024)
       synth->Render(heard.data() + at,
                     static_cast<int>(std::min<std::size_t>(1024, (heard.size() - at) / 2)));
     EXPECT_GT(Rms(heard), 300) << ThemeFile(theme) << " is silent";
     EXPECT_EQ(RailHits(heard), 0U) << ThemeFile(theme) << " clips";
+    EXPECT_LT(MonoLossDb(heard), 1.0) << ThemeFile(theme) << " thins out in mono";
   }
 }
 

@@ -83,9 +83,10 @@ class DataFaults : public ::testing::Test {
   }
 
   // Damages `file` (relative to the game folder), runs the game, puts the file back, and checks
-  // the run against what is expected of it.
+  // the run against what is expected of it. config.ini comes back as it was, but for the theme
+  // that played, saved as "Music Number" (0 in an undamaged run).
   static void Check(const std::string& file, TDamage damage, TOutcome expected,
-                    const std::string& alsoRemove = "") {
+                    const std::string& alsoRemove = "", int playedTheme = 0) {
     SCOPED_TRACE(file + " " + DamageName(damage));
     const fs::path path = root_ / "game" / file;
     const std::string original = test::ReadBytes(path);
@@ -131,7 +132,11 @@ class DataFaults : public ::testing::Test {
         EXPECT_EQ(run.ExitCode, 0) << run.Output;
         break;
     }
-    EXPECT_EQ(test::ReadBytes(root_ / "user" / "config.ini"), config_);
+    std::string config = config_;
+    const std::string theme = "Music Number = ";
+    config.replace(config.find(theme + "0"), theme.size() + 1, theme + std::to_string(playedTheme));
+    EXPECT_EQ(test::ReadBytes(root_ / "user" / "config.ini"), config);
+    test::WriteBytes(root_ / "user" / "config.ini", config_);  // the next run starts as this one
     EXPECT_EQ(test::ReadBytes(root_ / "user" / "highscores.dat"), scores_);
     for (const auto& entry : fs::directory_iterator(root_ / "user")) {
       const std::string name = entry.path().filename().string();
@@ -213,18 +218,17 @@ TEST_F(DataFaults, ADamagedSoundIsNamedAndTheGamePlaysOn) {
   }
 }
 
-TEST_F(DataFaults, ADamagedThemeIsNamedAndOnlyTheFirstOneIsNeededToStart) {
+// Music never keeps a player out of the game: the start theme (theme 1, as config.ini has no
+// "Music Number") is skipped like any other, and a theme cut short is not played at all.
+TEST_F(DataFaults, ADamagedThemeIsNamedAndSkippedEvenAtTheStart) {
   const auto files = Files("music", [](const std::string&) { return true; });
   ASSERT_EQ(files.size(), 12U);
   for (const std::string& file : files) {
-    // The rotation starts with theme 1 (config.ini has no "Music Number"): it must play.
-    const bool first = file == "music/theme1.mid";
-    Check(file, TDamage::Missing, first ? TOutcome::Stops : TOutcome::Warns);
+    Check(file, TDamage::Missing, TOutcome::Warns, "", file == "music/theme1.mid" ? 1 : 0);
   }
-  for (const char* file : {"music/theme1.mid", "music/theme7.mid"}) {
-    const bool first = std::string(file) == "music/theme1.mid";
-    Check(file, TDamage::Truncated, TOutcome::Warns);  // it plays as far as it goes
-    Check(file, TDamage::Corrupt, first ? TOutcome::Stops : TOutcome::Warns);
+  for (TDamage damage : {TDamage::Truncated, TDamage::Corrupt}) {
+    Check("music/theme1.mid", damage, TOutcome::Warns, "", 1);  // theme 2 plays in its place
+    Check("music/theme7.mid", damage, TOutcome::Warns);
   }
 }
 

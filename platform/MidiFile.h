@@ -1,0 +1,42 @@
+// Standard MIDI files, read once into a list of timed channel events for the synthesizer's own
+// sequencer. The reader is bounded: a file of any content is read in time proportional to its
+// size, gives at most kMaxMidiEvents events and lasts at most kMaxMidiSongSeconds, or is refused
+// with the reason.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+inline constexpr std::size_t kMaxMidiEvents = 200000;
+inline constexpr double kMaxMidiSongSeconds = 3600;
+
+// What is wrong with the outline of a standard MIDI file (its header and the lengths of its
+// chunks), or empty when nothing is. The events inside the tracks are not looked at.
+std::string MidiFileProblem(const std::string& midi);
+
+// One channel message (note on and off, key and channel pressure, controller, program change,
+// pitch bend) at its time from the start of the file. System exclusive and meta events other
+// than tempo and end of track play no part in the music and are left out.
+struct TMidiEvent {
+  std::uint64_t Microseconds = 0;
+  std::uint8_t Status = 0;  // 0x80..0xEF: kind in the high nibble, channel in the low one
+  std::uint8_t Data1 = 0;
+  std::uint8_t Data2 = 0;  // 0 for the one-byte messages (program change, channel pressure)
+};
+
+// A file ready to play: its events in the order they sound (events at the same time keep the
+// order of their tracks), and its end: the time of its last event, end of track included.
+struct TMidiSong {
+  std::vector<TMidiEvent> Events;
+  std::uint64_t EndMicroseconds = 0;
+};
+
+// Reads every track of `midi`, with running status and the file's tempo changes. An empty string
+// when it could be read, else what is wrong (the outline, an event that breaks off or makes no
+// sense, too many events, too long a song); *song is then empty.
+std::string ReadMidiSong(const std::string& midi, TMidiSong* song);
+
+}  // namespace vz
