@@ -25,7 +25,17 @@ const char* Extension(const std::uint8_t* data, std::size_t size) {
   return ".tga";
 }
 
+// Large enough for every seed (24 pixels on the longest side) and for the decoders' paths that
+// only show in larger pictures (runs, blocks of 8 x 8 and 16 x 16, rows that wrap); a picture that
+// asks for more goes the way of one larger than the game takes.
+constexpr int kFuzzPictureSide = 96;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  vz::LimitPictureSide(kFuzzPictureSide);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string file =

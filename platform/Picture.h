@@ -22,6 +22,11 @@ struct TPicture {
 // Reads a picture as 24-bit colour. Raises InOutError naming the file when it is missing or
 // cannot be decoded.
 TPicture LoadPicture(const std::string& path);
+// Lowers the cap on the pictures both loaders take, from 4096 x 4096 pixels to side x side, for the
+// picture fuzzer: a few header bytes can ask for millions of pixels, and clearing, converting and
+// comparing them would take its time (seconds an input under the sanitizers) from exploring
+// what the decoders do with a picture's bytes. The game never calls it.
+void LimitPictureSide(int side);
 // Writes a picture as a 24-bit Windows bitmap, safely (old file or new, never a damaged one).
 // Raises InOutError on failure.
 void SaveBmp(const std::string& path, const TPicture& picture);

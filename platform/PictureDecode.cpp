@@ -6,13 +6,18 @@
 #include <cctype>
 #include <mutex>
 
+#include "platform/Picture.h"
+
 namespace vz {
 
 namespace {
 
-constexpr std::size_t kMaxPicturePixels = std::size_t{kMaxPictureSide} * kMaxPictureSide;
+int g_maxSide = kMaxPictureSide;
+std::size_t MaxPicturePixels() {
+  return std::size_t{static_cast<unsigned>(g_maxSide)} * static_cast<unsigned>(g_maxSide);
+}
 // The pixels, plus the few bytes SDL adds to align them.
-constexpr std::size_t kMaxPictureBytes = kMaxPicturePixels * 4 + 4096;
+std::size_t MaxPictureBytes() { return MaxPicturePixels() * 4 + 4096; }
 
 // SDL's own allocator, which the capped one hands every allocation it allows to: memory from
 // either is the same memory.
@@ -32,13 +37,13 @@ bool Refuse(bool tooLarge) {
 }
 
 void* CappedMalloc(std::size_t size) {
-  return Refuse(size > kMaxPictureBytes) ? nullptr : g_malloc(size);
+  return Refuse(size > MaxPictureBytes()) ? nullptr : g_malloc(size);
 }
 void* CappedCalloc(std::size_t count, std::size_t size) {
-  return Refuse(size != 0 && count > kMaxPictureBytes / size) ? nullptr : g_calloc(count, size);
+  return Refuse(size != 0 && count > MaxPictureBytes() / size) ? nullptr : g_calloc(count, size);
 }
 void* CappedRealloc(void* memory, std::size_t size) {
-  return Refuse(size > kMaxPictureBytes) ? nullptr : g_realloc(memory, size);
+  return Refuse(size > MaxPictureBytes()) ? nullptr : g_realloc(memory, size);
 }
 
 void InstallCappedAllocator() {
@@ -59,17 +64,19 @@ TSurface Capped(F step) {
   t_capped = false;
   // A picture of fewer bytes a pixel fits in the memory of a larger one, but is no less large.
   if (surface && static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h) >
-                     kMaxPicturePixels) {
+                     MaxPicturePixels()) {
     surface.reset();
     t_refused = true;
   }
   if (!surface && t_refused) {
-    SDL_SetError("the picture is larger than %d x %d pixels", kMaxPictureSide, kMaxPictureSide);
+    SDL_SetError("the picture is larger than %d x %d pixels", g_maxSide, g_maxSide);
   }
   return surface;
 }
 
 }  // namespace
+
+void LimitPictureSide(int side) { g_maxSide = std::clamp(side, 1, kMaxPictureSide); }
 
 bool HasTgaName(const std::string& path) {
   const auto dot = path.find_last_of("./");
