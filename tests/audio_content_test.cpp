@@ -33,27 +33,29 @@ std::string FileBytes(const std::string& path) {
 
 // ---- Sound effects ----
 
-enum class TGroup { Voice, Effect };
+// Where an effect sits in the mix: the ticks heard all the time quiet, events clear, the big
+// moments loudest.
+enum class TTier { Tick, Event, Big };
 
 struct TEffectCase {
   const char* Name;
-  TGroup Group;
+  TTier Tier;
   double MinSeconds, MaxSeconds;
 };
 
 // Every effect the game loads, with the length it must have to do its job: the warning repeats
 // once a second, the landing thud and menu ticks are short, the praises are spoken words.
 const TEffectCase kEffects[] = {
-    {"youaregood", TGroup::Voice, 0.6, 3.5},   {"spectacular", TGroup::Voice, 0.6, 3.5},
-    {"smashing", TGroup::Voice, 0.6, 3.5},     {"perfect", TGroup::Voice, 0.6, 3.5},
-    {"great", TGroup::Voice, 0.6, 3.5},        {"fantastic", TGroup::Voice, 0.6, 3.5},
-    {"excellent", TGroup::Voice, 0.6, 3.5},    {"warning", TGroup::Effect, 0.2, 0.9},
-    {"lineadd", TGroup::Effect, 0.5, 2.5},     {"leveldone", TGroup::Voice, 0.6, 3.5},
-    {"welldone", TGroup::Voice, 0.6, 3.5},     {"goodjob", TGroup::Voice, 0.6, 3.5},
-    {"menuchange", TGroup::Effect, 0.05, 0.5}, {"menuenter", TGroup::Effect, 0.2, 1.5},
-    {"menumove", TGroup::Effect, 0.05, 0.4},   {"gameover", TGroup::Effect, 1.5, 5.0},
-    {"figurefall", TGroup::Effect, 0.1, 0.6},  {"newgame", TGroup::Effect, 0.8, 3.0},
-    {"linedel", TGroup::Effect, 0.5, 2.5},     {"linedellow", TGroup::Effect, 0.5, 2.5},
+    {"youaregood", TTier::Event, 0.6, 3.5}, {"spectacular", TTier::Event, 0.6, 3.5},
+    {"smashing", TTier::Event, 0.6, 3.5},   {"perfect", TTier::Event, 0.6, 3.5},
+    {"great", TTier::Event, 0.6, 3.5},      {"fantastic", TTier::Event, 0.6, 3.5},
+    {"excellent", TTier::Event, 0.6, 3.5},  {"warning", TTier::Event, 0.2, 0.9},
+    {"lineadd", TTier::Event, 0.5, 2.5},    {"leveldone", TTier::Event, 0.6, 3.5},
+    {"welldone", TTier::Event, 0.6, 3.5},   {"goodjob", TTier::Event, 0.6, 3.5},
+    {"menuchange", TTier::Tick, 0.05, 0.5}, {"menuenter", TTier::Event, 0.2, 1.5},
+    {"menumove", TTier::Tick, 0.05, 0.4},   {"gameover", TTier::Big, 1.5, 5.0},
+    {"figurefall", TTier::Tick, 0.1, 0.6},  {"newgame", TTier::Big, 0.8, 3.0},
+    {"linedel", TTier::Event, 0.5, 2.5},    {"linedellow", TTier::Big, 0.5, 2.5},
 };
 
 // The samples of a 16-bit wave as -1..1, channel by channel.
@@ -105,6 +107,25 @@ double RmsDb(const TSamples& s) {
   return Db(std::sqrt(sum / double(std::max<std::size_t>(n, 1))));
 }
 
+// The sound as a small speaker plays it: through a second-order Butterworth high-pass at 250 Hz
+// (what `sox f.wav -n highpass 250 stats` measures).
+TSamples AboveSmallSpeakerCutoff(TSamples s) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double w = 2 * kPi * 250.0 / s.Rate, alpha = std::sin(w) / (2 * std::sqrt(0.5));
+  const double a0 = 1 + alpha, cw = std::cos(w);
+  const double b0 = (1 + cw) / 2 / a0, b1 = -(1 + cw) / a0, b2 = b0;
+  const double a1 = -2 * cw / a0, a2 = (1 - alpha) / a0;
+  for (auto& c : s.Channel) {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (float& v : c) {
+      const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1, x1 = v, y2 = y1, y1 = y;
+      v = float(y);
+    }
+  }
+  return s;
+}
+
 TEST(AudioContent, EffectsAreCleanWavesTheGameReads) {
   for (const TEffectCase& e : kEffects) {
     SCOPED_TRACE(e.Name);
@@ -128,22 +149,33 @@ TEST(AudioContent, EffectsAreCleanWavesTheGameReads) {
   }
 }
 
-TEST(AudioContent, EachGroupIsLevelledAndEveryEffectIsItsOwn) {
-  std::map<TGroup, std::vector<double>> levels;
+// The mix has a hierarchy: every tick is quieter than every event, every event quieter than
+// every big moment, and no two effects are the same file.
+TEST(AudioContent, EffectsAreLevelledByTheirPlaceInTheMixAndEachIsItsOwn) {
+  std::map<TTier, std::pair<double, double>> range;  // quietest, loudest
   std::set<std::string> contents;
   for (const TEffectCase& e : kEffects) {
-    const TSamples s = ReadEffect(e.Name);
-    const double rms = RmsDb(s);
-    EXPECT_GE(rms, -26.0) << e.Name << " is too quiet";
+    const double rms = RmsDb(ReadEffect(e.Name));
+    EXPECT_GE(rms, -30.0) << e.Name << " is too quiet";
     EXPECT_LE(rms, -10.0) << e.Name << " is too loud";
-    levels[e.Group].push_back(rms);
+    auto [at, added] = range.try_emplace(e.Tier, rms, rms);
+    at->second = {std::min(at->second.first, rms), std::max(at->second.second, rms)};
     contents.insert(FileBytes(kGameDir + "/sounds/" + e.Name + ".wav"));
   }
-  for (const auto& [group, rms] : levels) {
-    const auto [low, high] = std::minmax_element(rms.begin(), rms.end());
-    EXPECT_LE(*high - *low, 3.0) << (group == TGroup::Voice ? "voices" : "effects");
-  }
+  EXPECT_LE(range[TTier::Tick].second + 3.0, range[TTier::Event].first)
+      << "the loudest tick against the quietest event";
+  EXPECT_LE(range[TTier::Event].second + 2.0, range[TTier::Big].first)
+      << "the loudest event against the quietest big moment";
   EXPECT_EQ(contents.size(), std::size(kEffects)) << "two effects have the same file";
+}
+
+// Laptop and TV speakers play little below 250 Hz: every effect keeps its level above it within
+// 6 dB of its full-band level, so a landing or a rising row is still heard on them.
+TEST(AudioContent, EveryEffectCarriesOnSmallSpeakers) {
+  for (const TEffectCase& e : kEffects) {
+    const TSamples s = ReadEffect(e.Name);
+    EXPECT_GE(RmsDb(AboveSmallSpeakerCutoff(s)), RmsDb(s) - 6.0) << e.Name;
+  }
 }
 
 // ---- Music ----

@@ -3,8 +3,11 @@
 // the two line clears. (The ten spoken effects come from gen_sounds_voices.)
 //
 // Every effect is synthesised here from oscillators, noise, filters and envelopes, placed in
-// stereo, given a little room, and finally levelled to one loudness (whole-file RMS) with its
-// peaks held below full scale and its ends faded, so no effect jumps out of the set.
+// stereo, given a little room, and finally levelled to its place in the mix (whole-file RMS) with
+// its peaks held below full scale and its ends faded: the menu ticks and the landing thud, heard
+// all the time, sit quietly; events (a confirmed choice, the warning, the rubble, a clear) are
+// clear; the big moments (a new game, a deep clear, the game lost) are the loudest. Every effect
+// also keeps a good part of its energy above 250 Hz, where laptop and TV speakers still play.
 //
 // Usage: gen_sounds GAME_DIR
 #include <algorithm>
@@ -21,8 +24,7 @@
 namespace vz::content {
 namespace {
 
-// One loudness for every designed effect; peaks stay under the ceiling.
-constexpr double kEffectRmsDb = -18.0;
+// Peaks of every effect stay under the ceiling.
 constexpr double kCeilingDb = -1.5;
 
 double Decay(double t, double seconds) { return t < 0 ? 0.0 : std::exp(-t / seconds); }
@@ -93,11 +95,11 @@ TSound LineAdd() {
       length, [=](double t) { return 38.0 * std::pow(2.4, t / length); }, TWave::Saw);
   Filter(sub, TFilter::LowPass, 260, 0.9);
   Shape(sub, [=](double t) { return Ramp(t, 0, 0.12) * (0.6 + 0.4 * t / length); });
-  Place(out, sub, 0, 0, 0.8);
+  Place(out, sub, 0, 0, 0.45);
   for (int side = -1; side <= 1; side += 2) {
     TSignal grind = Noise(length, 41 + std::uint64_t(side + 1));
     Sweep(
-        grind, TFilter::LowPass, [=](double t) { return 140.0 * std::pow(6.0, t / length); }, 1.4);
+        grind, TFilter::LowPass, [=](double t) { return 220.0 * std::pow(5.0, t / length); }, 1.4);
     Shape(grind, [=](double t) {
       const double rattle = 0.55 + 0.45 * std::sin(2 * 3.14159265 * (11.0 + 9.0 * t) * t);
       return Ramp(t, 0, 0.3) * rattle * (1.0 - Ramp(t, length - 0.08, length));
@@ -112,8 +114,8 @@ TSound LineAdd() {
     return Ramp(t, 0, 0.4) * (0.6 + 0.4 * std::sin(2 * 3.14159265 * 17.0 * t)) *
            (1.0 - Ramp(t, length - 0.08, length));
   });
-  Place(out, scrape, 0, 0, 0.9);
-  Place(out, Thump(150, 48, 0.03, 0.12, 0.45), length - 0.06, 0, 1.1);
+  Place(out, scrape, 0, 0, 2.6);
+  Place(out, Thump(150, 48, 0.03, 0.12, 0.45), length - 0.06, 0, 0.8);
   TSignal knock = Noise(0.08, 47);
   Filter(knock, TFilter::BandPass, 900, 1.2);
   Shape(knock, [](double t) { return Decay(t, 0.015); });
@@ -191,18 +193,19 @@ TSound GameOver() {
   return out;
 }
 
-// A figure landed: a soft, short, low thud with a hint of wood; heard at every landing, so it
-// stays dull and brief.
+// A figure landed: a short knock of a hard block on wood over a soft low thud; heard at every
+// landing, so it stays dry and brief. The knock, not the thud, is what small speakers play.
 TSound FigureFall() {
   TSound out;
-  Place(out, Thump(130, 58, 0.025, 0.07, 0.3), 0);
+  Place(out, Thump(130, 58, 0.025, 0.06, 0.25), 0, 0, 0.55);
   TSignal contact = Noise(0.06, 16);
-  Filter(contact, TFilter::LowPass, 900, 0.7);
-  Shape(contact, [](double t) { return Attack(t, 0.001) * Decay(t, 0.012); });
-  Place(out, contact, 0, 0, 0.5);
-  TSignal wood = Partials(0.08, 240, {{1.0, 1.0, 0.025}, {2.31, 0.5, 0.015}, {3.87, 0.25, 0.01}});
+  Filter(contact, TFilter::BandPass, 1700, 0.8);
+  Shape(contact, [](double t) { return Attack(t, 0.0008) * Decay(t, 0.008); });
+  Place(out, contact, 0, 0, 0.9);
+  TSignal wood = Partials(
+      0.12, 330, {{1.0, 1.0, 0.03}, {2.31, 0.6, 0.02}, {3.87, 0.35, 0.012}, {5.2, 0.2, 0.008}});
   Shape(wood, [](double t) { return Attack(t, 0.001); });
-  Place(out, wood, 0, 0, 0.22);  // what small speakers, which lose the thud, still carry
+  Place(out, wood, 0, 0, 0.6);
   Reverb(out, 0.15, 0.7, 0.05, 0.08);
   return out;
 }
@@ -284,7 +287,7 @@ TSound LineDelLow() {
     PlaceDetuned(out, Steady(NoteHz(note)), TWave::Saw, 1.0, 0.02, 1600, 0.09,
                  [](double t) { return Ramp(t, 0, 0.15) * (1.0 - Ramp(t, 0.25, 0.95)); });
   }
-  Place(out, Thump(80, 42, 0.04, 0.22, 0.7), 0, 0, 0.9);
+  Place(out, Thump(80, 42, 0.04, 0.22, 0.7), 0, 0, 0.65);
   PlaceGlitter(out, {69, 71, 73, 76, 78, 81, 83, 85, 88}, 9, 0.55, 0.2, 191);
   Reverb(out, 0.7, 0.5, 0.18, 0.7);
   return out;
@@ -294,13 +297,17 @@ struct TEffect {
   const char* Name;
   TSound (*Make)();
   double FadeInMs;
+  double RmsDb;  // its loudness in the mix
 };
 
+// Ticks about -25 dB, events about -19 dB, the big moments about -14 dB (the spoken praises sit
+// with the events).
 const TEffect kEffects[] = {
-    {"warning", Warning, 3},       {"lineadd", LineAdd, 10},    {"menuchange", MenuChange, 2},
-    {"menuenter", MenuEnter, 2},   {"menumove", MenuMove, 1.5}, {"gameover", GameOver, 5},
-    {"figurefall", FigureFall, 2}, {"newgame", NewGame, 3},     {"linedel", LineDel, 5},
-    {"linedellow", LineDelLow, 5},
+    {"warning", Warning, 3, -19},       {"lineadd", LineAdd, 10, -19},
+    {"menuchange", MenuChange, 2, -25}, {"menuenter", MenuEnter, 2, -20},
+    {"menumove", MenuMove, 1.5, -26},   {"gameover", GameOver, 5, -14},
+    {"figurefall", FigureFall, 2, -24}, {"newgame", NewGame, 3, -15},
+    {"linedel", LineDel, 5, -18},       {"linedellow", LineDelLow, 5, -15},
 };
 
 }  // namespace
@@ -311,7 +318,7 @@ int main(int argc, char** argv) {
   return RunGenerator(argc, argv, "gen_sounds GAME_DIR", [](const std::vector<std::string>& args) {
     for (const TEffect& effect : kEffects) {
       TSound sound = effect.Make();
-      Level(sound, kEffectRmsDb, kCeilingDb, effect.FadeInMs, 25);
+      Level(sound, effect.RmsDb, kCeilingDb, effect.FadeInMs, 25);
       WriteWave(args[0] + "/sounds/" + effect.Name + ".wav", sound, true);
     }
   });
