@@ -512,7 +512,7 @@ TEST(ContentSparks, AreSoftGlowsInFourColours) {
 
 // Pictures shown with the white colour key: keyed somewhere, and dark next to the key.
 TEST(ContentKeyedPictures, HaveAKeyAndNoPaleFringe) {
-  for (const char* name : {"cw", "ccw", "low", "medium", "high", "stripe", "name"}) {
+  for (const char* name : {"stripe", "name"}) {
     SCOPED_TRACE(name);
     const TPixels p = Decode(kGameDir + "/textures/" + name + ".bmp");
     ASSERT_GT(p.Width, 0);
@@ -520,6 +520,17 @@ TEST(ContentKeyedPictures, HaveAKeyAndNoPaleFringe) {
     const bool keyed = std::any_of(p.Data.begin(), p.Data.end(), IsWhiteKey);
     EXPECT_TRUE(keyed || std::string(name) == "name");
     EXPECT_EQ(LightPixelsBesideKey(p, 110), 0);
+  }
+}
+
+// The option values are drawn without blending, where a keyed pixel shows black: their plates
+// fill the picture to its corners.
+TEST(ContentKeyedPictures, ValuesFillTheirPicturesToTheCorners) {
+  for (const char* name : {"cw", "ccw", "low", "medium", "high"}) {
+    SCOPED_TRACE(name);
+    const TPixels p = Decode(kGameDir + "/textures/" + name + ".bmp");
+    ASSERT_GT(p.Width, 0);
+    EXPECT_EQ(std::count_if(p.Data.begin(), p.Data.end(), IsWhiteKey), 0);
   }
 }
 

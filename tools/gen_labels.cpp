@@ -5,8 +5,8 @@
 // - Labels are drawn opaque at 5.4 : 1 and lit by a grey ambient between about 40 % and 80 %,
 //   so they are bright plates whose words stay clear when dimmed; one accent colour per page
 //   (and per game type on the game-type page).
-// - Values (cw, ccw, low, medium, high) use the white colour key and no blending: their keyed
-//   corners show black, so their edges are smoothed towards black, never towards white.
+// - Values (cw, ccw, low, medium, high) are drawn without blending, so a keyed pixel would show
+//   black: their plates are square and fill the whole picture, leaving nothing to key.
 // - The stripe is blended with the white key: a track whose ten marks sit under the ten places
 //   the slider brick stops at, under a wedge of ten bars that grow with the volume.
 // - The title is added onto the background with the white key: light lettering on black, since
@@ -214,7 +214,7 @@ void QualityBars(TCanvas& picture, float x0, float baseline, float barWidth, int
 
 TCanvas ValuePlate() {
   TCanvas picture(kValueWidth, kValueHeight, {1, 1, 1, 0});
-  PaintPlate(picture, AccentPlate(kOptionAccent), 28);
+  PaintPlate(picture, AccentPlate(kOptionAccent), 0);
   return picture;
 }
 
