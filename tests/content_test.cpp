@@ -470,18 +470,39 @@ TEST(ContentBrick, PictureIsLightNeutralAndLitFromTheTop) {
   EXPECT_GT(top, bottom + 0.2f);
 }
 
-// Dark and calm enough for bricks and text, darkest behind the well, one mood per game type.
-TEST(ContentBackgrounds, AreDarkDarkestBehindTheWellAndDifferInMood) {
+// Mean luminance and its spread over the columns x0..x1 (fractions of the width), in 0..255.
+struct TBrightness {
+  double Mean = 0, Spread = 0;
+};
+TBrightness BrightnessOf(const TPixels& p, const std::vector<std::pair<float, float>>& columns) {
+  double sum = 0, squares = 0;
+  std::size_t n = 0;
+  for (const auto& [from, to] : columns)
+    for (int y = 0; y < p.Height; ++y)
+      for (int x = int(from * float(p.Width)); x < int(to * float(p.Width)); ++x) {
+        const double l = 255.0 * Luminance(p.At(x, y));
+        sum += l, squares += l * l, ++n;
+      }
+  const double mean = sum / double(n);
+  return {mean, std::sqrt(std::max(0.0, squares / double(n) - mean * mean))};
+}
+
+// Beside the glass (the middle 40 % of the width) a background is bright enough to show its
+// detail; behind the glass it is darker and calmer, so that bricks and text stand out. One mood
+// per game type.
+TEST(ContentBackgrounds, ShowTheirDetailBesideTheGlassAndStayCalmBehindIt) {
   std::vector<std::array<float, 3>> moods;
   for (const char* name : {"background", "bkgrgame", "bkgrgame2", "bkgrgame3", "bkgrgame4"}) {
     SCOPED_TRACE(name);
     const TPixels p = Decode(kGameDir + "/textures/" + name + ".jpg");
     ASSERT_GT(p.Width, 0);
-    const std::array<float, 3> all = MeanColour(p, 0, 0, p.Width, p.Height);
-    const std::array<float, 3> well = MeanColour(p, p.Width * 2 / 5, 0, p.Width * 3 / 5, p.Height);
-    EXPECT_LT(std::max({all[0], all[1], all[2]}), 0.2f);
-    EXPECT_LT(well[0] + well[1] + well[2], all[0] + all[1] + all[2]);
-    moods.push_back(all);
+    const TBrightness beside = BrightnessOf(p, {{0.0f, 0.3f}, {0.7f, 1.0f}});
+    const TBrightness behind = BrightnessOf(p, {{0.4f, 0.6f}});
+    EXPECT_GE(beside.Mean, 25.0);
+    EXPECT_LE(beside.Mean, 45.0);
+    EXPECT_LE(behind.Mean, beside.Mean * 0.6);
+    EXPECT_LE(behind.Spread, beside.Spread * 0.6);
+    moods.push_back(MeanColour(p, 0, 0, p.Width, p.Height));
   }
   for (std::size_t a = 1; a < moods.size(); ++a)
     for (std::size_t b = a + 1; b < moods.size(); ++b)

@@ -6,8 +6,10 @@
 // colours and a 30 % grey: a bevelled face lit from the top left, a soft highlight and a fine
 // grain, so that a brick reads as a solid block in every colour and at every mesh quality.
 //
-// The backgrounds are painted from noise: calm, dark and low in contrast, one mood per game
-// type, with the column behind the well darkest so that bricks and text stand out.
+// The backgrounds are painted from noise, one mood per game type, each with a focal motif off to
+// one side (a ringed planet, a moon seen through water, a halo around a hidden star, an eclipsed
+// fire sun). They are lifted to one moderate brightness beside the glass so that their detail
+// shows, while the column behind the glass stays dark and calm so that bricks and text stand out.
 //
 // Usage: gen_textures GAME_DIR
 #include <cmath>
@@ -98,6 +100,13 @@ void Sprinkle(TCanvas& picture, TRandom& random, int count, TColour tint, float 
   }
 }
 
+// The column behind the glass, as fractions of the picture's width, and how bright the picture
+// is beside it on average (luminance 0..1).
+constexpr float kGlassLeft = 0.3f, kGlassRight = 0.7f;
+constexpr float kSideBrightness = 0.135f;
+
+float Luminance(const TColour& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+
 TCanvas Background(const TMood& mood) {
   const float w = kBackgroundWidth, h = kBackgroundHeight;
   const TNoise shape(mood.Seed), warp(mood.Seed + 1), hue(mood.Seed + 2);
@@ -122,15 +131,75 @@ TCanvas Background(const TMood& mood) {
   Sprinkle(picture, random, mood.Stars, mood.StarTint, 0.5f, 1.4f, 0.8f,
            [](float, float) { return true; });
   if (mood.Extra) mood.Extra(picture, random);
-  // The column behind the well (about the middle 35 %) is darker; the corners fall off too.
+  // The corners fall off a little.
   picture.Shade([&](float x, float y) {
-    const float cx = (x / w - 0.5f) / 0.2f;
-    const float well = 1 - 0.45f * Gauss(cx * cx, 1.0f);
     const float dx = x / w - 0.5f, dy = y / h - 0.5f;
-    const float vignette = 1 - 0.55f * SmoothStep(0.25f, 0.75f, std::sqrt(dx * dx + dy * dy));
-    return well * vignette;
+    return 1 - 0.4f * SmoothStep(0.3f, 0.8f, std::sqrt(dx * dx + dy * dy));
+  });
+  // Lift the sides to one brightness for every mood.
+  double side = 0;
+  int count = 0;
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float fx = (float(px) + 0.5f) / w;
+      if (fx >= kGlassLeft && fx <= kGlassRight) continue;
+      side += Luminance(picture.At(px, py));
+      ++count;
+    }
+  const float lift = kSideBrightness / float(side / count);
+  // The column behind the glass is dark and flattened towards its own mean, so that nothing
+  // behind the bricks competes with them.
+  const float mid = (kGlassLeft + kGlassRight) / 2, half = (kGlassRight - kGlassLeft) / 2;
+  picture.Shade([&](float x, float) {
+    const float inside = 1 - SmoothStep(half * 0.75f, half * 1.1f, std::abs(x / w - mid));
+    return lift * (1 - 0.62f * inside);
   });
   return picture;
+}
+
+// A sphere lit from one side with a glowing limb, and (when `ring` > 0) a tilted ring around it:
+// the focal motif of a background. (lx, ly) points towards the light.
+void Orb(TCanvas& picture, float cx, float cy, float radius, TColour lit, TColour shadow,
+         TColour limb, float lx, float ly, float ring) {
+  const TNoise bands(77);
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float dx = (float(px) + 0.5f - cx) / radius, dy = (float(py) + 0.5f - cy) / radius;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      TColour& p = picture.At(px, py);
+      // The glow of the atmosphere just outside the limb.
+      const float halo = 0.5f * std::exp(-std::max(0.0f, d - 1) / 0.12f) *
+                         Clamp01(0.35f + 0.65f * (dx * lx + dy * ly) / std::max(d, 0.01f));
+      TColour c = {p.r + limb.r * halo, p.g + limb.g * halo, p.b + limb.b * halo, 1};
+      if (d < 1) {
+        const float nz = std::sqrt(1 - d * d);
+        const float light = Clamp01(dx * lx + dy * ly + 0.25f * nz);
+        const float stripes = 0.85f + 0.15f * bands.Fractal(dy * 6, dx * 0.8f, 3);
+        TColour body = Scaled(Mix(shadow, lit, light * light), stripes);
+        const float rim = std::pow(1 - nz, 3.0f) * light;
+        body = {body.r + limb.r * rim, body.g + limb.g * rim, body.b + limb.b * rim, 1};
+        const float edge = Clamp01((1 - d) * radius);  // anti-aliased silhouette
+        c = Mix(c, body, edge);
+      }
+      if (ring > 0) {
+        // A flat ring seen from above its plane: an ellipse 0.28 as high as wide, tilted.
+        const float rx = dx * 0.96f + dy * 0.28f, ry = -dx * 0.28f + dy * 0.96f;
+        const float e = std::sqrt(rx * rx + (ry / 0.28f) * (ry / 0.28f));
+        const float band = SmoothStep(1.35f, 1.45f, e) * (1 - SmoothStep(2.0f, 2.15f, e)) *
+                           (0.7f + 0.3f * std::sin(e * 40));
+        // The ring passes behind the sphere on its far side.
+        const bool behind = ry < 0 && d < 1;
+        if (!behind) c = Mix(c, Mix(lit, limb, 0.4f), band * ring);
+      }
+      p = c;
+    }
+}
+
+// Classic: a ringed blue planet low at the right, below the scores, lit from above the glass.
+void RingedPlanet(TCanvas& picture, TRandom&) {
+  const float h = float(picture.Height());
+  Orb(picture, float(picture.Width()) * 0.85f, h * 0.78f, h * 0.11f, Rgb(120, 170, 240),
+      Rgb(4, 8, 24), Rgb(120, 200, 255), -0.7f, -0.6f, 0.55f);
 }
 
 // The menu: an indigo night over a faint glowing grid that runs to a low horizon.
@@ -177,6 +246,21 @@ void SeaLight(TCanvas& picture, TRandom& random) {
       TColour& p = picture.At(px, py);
       p = {p.r + 0.3f * shaft, p.g + 0.9f * shaft, p.b + 0.7f * shaft, 1};
     }
+  // A pale moon low at the left, its light wavering through the water.
+  const float cx = w * 0.14f, cy = h * 0.82f, radius = h * 0.09f;
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+      const float wobble = radius * 0.06f * rays.Fractal(x / 40, y / 25, 3);
+      const float dx = x - cx + wobble, dy = y - cy;
+      const float d = std::sqrt(dx * dx + dy * dy) / radius;
+      const float disc = 0.5f * (1 - SmoothStep(0.96f, 1.04f, d)) *
+                         (0.6f + 0.4f * rays.Fractal(x / 18, y / 18 + 3, 4));
+      const float glow = 0.35f * std::exp(-std::max(0.0f, d - 1) / 0.8f);
+      TColour& p = picture.At(px, py);
+      p = {p.r + 0.55f * disc + 0.25f * glow, p.g + 0.95f * disc + 0.8f * glow,
+           p.b + 0.85f * disc + 0.65f * glow, 1};
+    }
   Sprinkle(picture, random, 140, Rgb(150, 255, 210), 1.5f, 4.0f, 0.18f,
            [](float, float) { return true; });
 }
@@ -184,14 +268,14 @@ void SeaLight(TCanvas& picture, TRandom& random) {
 // Special: a faint ring of light around an unseen star, low at the left.
 void VioletHalo(TCanvas& picture, TRandom&) {
   const float h = float(picture.Height());
-  const float cx = float(picture.Width()) * 0.16f, cy = h * 0.82f, radius = h * 0.42f;
+  const float cx = float(picture.Width()) * 0.13f, cy = h * 0.9f, radius = h * 0.28f;
   for (int py = 0; py < picture.Height(); ++py)
     for (int px = 0; px < picture.Width(); ++px) {
       const float dx = float(px) + 0.5f - cx, dy = (float(py) + 0.5f - cy) * 1.6f;
       const float d = std::sqrt(dx * dx + dy * dy);
-      const float ring = 0.2f * Gauss((d - radius) * (d - radius), h * 0.02f) +
-                         0.08f * Gauss((d - radius) * (d - radius), h * 0.09f);
-      const float core = 0.25f * Gauss(d * d, h * 0.12f);
+      const float ring = 0.45f * Gauss((d - radius) * (d - radius), h * 0.02f) +
+                         0.14f * Gauss((d - radius) * (d - radius), h * 0.09f);
+      const float core = 0.45f * Gauss(d * d, h * 0.12f);
       TColour& p = picture.At(px, py);
       p = {p.r + 0.9f * ring + 0.8f * core, p.g + 0.55f * ring + 0.4f * core,
            p.b + 1.0f * ring + 0.9f * core, 1};
@@ -213,6 +297,20 @@ void Embers(TCanvas& picture, TRandom& random) {
     }
   Sprinkle(picture, random, 220, Rgb(255, 150, 60), 0.8f, 2.2f, 0.9f,
            [&](float, float y) { return random.Real() < y / h; });
+  // An eclipsed sun low at the left, below the scores and the speed: a dark disc in a ragged corona
+  // of fire.
+  const float w = float(picture.Width()), cx = w * 0.14f, cy = h * 0.84f;
+  Orb(picture, cx, cy, h * 0.11f, Rgb(60, 14, 6), Rgb(8, 2, 2), Rgb(255, 120, 30), 0.0f, 1.0f, 0);
+  for (int py = 0; py < picture.Height(); ++py)
+    for (int px = 0; px < picture.Width(); ++px) {
+      const float dx = float(px) + 0.5f - cx, dy = float(py) + 0.5f - cy;
+      const float d = std::sqrt(dx * dx + dy * dy) / (h * 0.11f);
+      if (d < 1) continue;
+      const float flicker = 0.6f + 0.4f * flame.Fractal(std::atan2(dy, dx) * 2.5f, d * 1.5f, 4);
+      const float corona = 0.7f * std::exp(-(d - 1) / 0.35f) * flicker;
+      TColour& p = picture.At(px, py);
+      p = {p.r + corona, p.g + corona * 0.45f, p.b + corona * 0.12f, 1};
+    }
 }
 
 const TMood kMenuMood = {
@@ -221,7 +319,7 @@ const TMood kMenuMood = {
 const TMood kGameMoods[4] = {
     // Classic: a clear midnight-blue sky.
     {2, Rgb(4, 8, 24), Rgb(6, 16, 40), Rgb(30, 70, 150), Rgb(20, 110, 150), 0.42f, 0.9f, 420,
-     Rgb(190, 215, 255), nullptr},
+     Rgb(190, 215, 255), RingedPlanet},
     // Advanced: deep green water.
     {3, Rgb(2, 20, 22), Rgb(1, 8, 12), Rgb(20, 110, 90), Rgb(10, 70, 100), 0.3f, 0.7f, 0,
      Rgb(0, 0, 0), SeaLight},
