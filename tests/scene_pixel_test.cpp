@@ -58,7 +58,8 @@ TEST_F(SceneOnScreen, AnAdvancedGameShowsItsBricksFrameSparksAndAFlyingRow) {
     EXPECT_NE(image->Pixel(5, 5), 0xFF0555A5U);
     EXPECT_NE(image->Pixel(698, 522), 0xFF0555A5U);
   }
-  EXPECT_GT(Brightness(cleared.Pixel(352, 500)), Brightness(falling.Pixel(60, 500)))
+  // The blue brick of column 3, the darkest tint, has dropped into the bottom row.
+  EXPECT_GT(Brightness(cleared.Pixel(289, 500)), Brightness(falling.Pixel(60, 500)))
       << "the landed bricks at the bottom of the glass stand out from the background";
 }
 

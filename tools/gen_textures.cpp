@@ -246,21 +246,9 @@ void SeaLight(TCanvas& picture, TRandom& random) {
       TColour& p = picture.At(px, py);
       p = {p.r + 0.3f * shaft, p.g + 0.9f * shaft, p.b + 0.7f * shaft, 1};
     }
-  // A pale moon low at the left, its light wavering through the water.
-  const float cx = w * 0.14f, cy = h * 0.82f, radius = h * 0.09f;
-  for (int py = 0; py < picture.Height(); ++py)
-    for (int px = 0; px < picture.Width(); ++px) {
-      const float x = float(px) + 0.5f, y = float(py) + 0.5f;
-      const float wobble = radius * 0.06f * rays.Fractal(x / 40, y / 25, 3);
-      const float dx = x - cx + wobble, dy = y - cy;
-      const float d = std::sqrt(dx * dx + dy * dy) / radius;
-      const float disc = 0.5f * (1 - SmoothStep(0.96f, 1.04f, d)) *
-                         (0.6f + 0.4f * rays.Fractal(x / 18, y / 18 + 3, 4));
-      const float glow = 0.35f * std::exp(-std::max(0.0f, d - 1) / 0.8f);
-      TColour& p = picture.At(px, py);
-      p = {p.r + 0.55f * disc + 0.25f * glow, p.g + 0.95f * disc + 0.8f * glow,
-           p.b + 0.85f * disc + 0.65f * glow, 1};
-    }
+  // A pale moon low at the left, seen through the water, lit from above.
+  Orb(picture, w * 0.14f, h * 0.82f, h * 0.09f, Rgb(60, 120, 110), Rgb(3, 16, 18),
+      Rgb(40, 120, 100), 0.5f, -0.8f, 0);
   Sprinkle(picture, random, 140, Rgb(150, 255, 210), 1.5f, 4.0f, 0.18f,
            [](float, float) { return true; });
 }
