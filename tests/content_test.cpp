@@ -470,6 +470,53 @@ TEST(ContentBrick, PictureIsLightNeutralAndLitFromTheTop) {
   EXPECT_GT(top, bottom + 0.2f);
 }
 
+// Relative luminance (linear light, 0..1) of an 8-bit colour whose channels are scaled by `tint`.
+double RelativeLuminance(const std::array<float, 3>& colour, const std::array<float, 3>& tint) {
+  const double weights[3] = {0.2126, 0.7152, 0.0722};
+  double l = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const double v = std::round(double(colour[k]) * 255 * tint[k]) / 255;
+    l += weights[k] * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+  }
+  return l;
+}
+
+double ContrastRatio(double a, double b) {
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The game tints the brick picture into seven pure channel colours and the grey of garbage.
+const std::array<float, 3> kBrickTints[8] = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1},
+                                             {1, 1, 0}, {1, 0, 1}, {0, 1, 1}, {0.3f, 0.3f, 0.3f}};
+
+// The picture carries the depth in every tint: the lit top bevel stands at least 2:1 against the
+// shaded bottom one, and the face stands out from the glass column of every game background, at
+// least 3:1, or, for the tints too dark to reach 3:1 even against black (pure blue, 2.4:1 at most,
+// and the grey, 2.5:1), at least 85 % of the most they can reach.
+TEST(ContentBrick, EveryTintShowsDepthAndStandsOutFromTheBackgrounds) {
+  const TPixels brick = Decode(kGameDir + "/data/models/brick.bmp");
+  ASSERT_GT(brick.Width, 0);
+  const int w = brick.Width, h = brick.Height, band = h / 20;
+  const auto face = MeanColour(brick, w / 4, h / 4, w * 3 / 4, h * 3 / 4);
+  const auto top = MeanColour(brick, band * 2, 0, w - band * 2, band);
+  const auto bottom = MeanColour(brick, band * 2, h - band, w - band * 2, h);
+  for (const char* name : {"bkgrgame", "bkgrgame2", "bkgrgame3", "bkgrgame4"}) {
+    const TPixels background = Decode(kGameDir + "/textures/" + name + ".jpg");
+    ASSERT_GT(background.Width, 0);
+    const auto glass = MeanColour(background, background.Width * 2 / 5, 0, background.Width * 3 / 5,
+                                  background.Height);
+    for (std::size_t t = 0; t < std::size(kBrickTints); ++t) {
+      SCOPED_TRACE(std::string(name) + ", tint " + std::to_string(t + 1));
+      const auto& tint = kBrickTints[t];
+      const double reachable =
+          ContrastRatio(RelativeLuminance({1, 1, 1}, tint), 0);  // the tint at full light on black
+      EXPECT_GE(ContrastRatio(RelativeLuminance(face, tint), RelativeLuminance(glass, {1, 1, 1})),
+                std::min(3.0, 0.85 * reachable));
+      EXPECT_GE(ContrastRatio(RelativeLuminance(top, tint), RelativeLuminance(bottom, tint)), 2.0);
+    }
+  }
+}
+
 // Mean luminance and its spread over the columns x0..x1 (fractions of the width), in 0..255.
 struct TBrightness {
   double Mean = 0, Spread = 0;

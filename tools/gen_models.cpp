@@ -259,12 +259,19 @@ TProfile BarProfile(float width, float depth, float chamfer, int outer, int inne
 }
 
 // Frame B: three chamfered amber bars meeting in mitred corners, their well-side faces and
-// front-inner bevels glowing hot yellow, with red marks every five rows on the side bars.
+// front-inner bevels glowing hot yellow, with red marks every five rows on the side bars. The
+// frame is drawn unlit, so its form is painted into its faces: a pale gleam on the front-outer
+// bevel, the front in amber, the sides and back in a deep burnt orange.
 TMesh GlassFrameB() {
-  enum { kAmber, kHot, kMark };
+  enum { kAmber, kHot, kMark, kShade, kGleam };
   TMesh mesh;
-  mesh.Materials = {{1.0f, 0.55f, 0.15f, 1}, {1.0f, 0.9f, 0.5f, 1}, {1.0f, 0.28f, 0.14f, 1}};
-  const TProfile bar = BarProfile(0.36f, 0.6f, 0.1f, kAmber, kHot);
+  mesh.Materials = {{1.0f, 0.55f, 0.15f, 1},
+                    {1.0f, 0.9f, 0.5f, 1},
+                    {1.0f, 0.28f, 0.14f, 1},
+                    {0.55f, 0.22f, 0.05f, 1},
+                    {1.0f, 0.85f, 0.62f, 1}};
+  TProfile bar = BarProfile(0.36f, 0.6f, 0.1f, kAmber, kHot);
+  bar.EdgeMaterial = {kShade, kShade, kShade, kShade, kGleam, kAmber, kHot, kHot};
   const float depth = -0.3f;  // the bars stand over the front half of the bricks' depth
   const std::vector<TStation> rail = RailPath(5.26f, -10.26f, kWellTop, depth, 0, 0);
   // Each bar its own sweep, so the mitred corners stay sharp.
@@ -305,8 +312,8 @@ struct TModelEntry {
 };
 const TModelEntry kModels[] = {
     {"data/models/brick_low.txt", [] { return RoundedBrick(0, 0); }},
-    {"data/models/brick_medium.txt", [] { return RoundedBrick(0.09f, 1); }},
-    {"data/models/brick_high.txt", [] { return RoundedBrick(0.12f, 3); }},
+    {"data/models/brick_medium.txt", [] { return RoundedBrick(0.07f, 1); }},
+    {"data/models/brick_high.txt", [] { return RoundedBrick(0.2f, 3); }},
     {"data/models/glass_a.txt", [] { return ForSceneScaling(GlassFrameA()); }},
     {"data/models/glass_b.txt", [] { return ForSceneScaling(GlassFrameB()); }},
 };

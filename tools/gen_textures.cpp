@@ -3,8 +3,11 @@
 // at its first start) and the four spark textures (textures/effect*.tga).
 //
 // The brick picture is light and neutral because the game tints it into seven pure channel
-// colours and a 30 % grey: a bevelled face lit from the top left, a soft highlight and a fine
-// grain, so that a brick reads as a solid block in every colour and at every mesh quality.
+// colours and a 30 % grey, which it cannot brighten: the face stays near white so that the
+// darkest tints (pure blue, the grey) stand out as far as they can, and the depth comes from a
+// wide bevel whose facets run from white to a deep shade, a dark groove with a thin lit rim
+// inside it, a glossy highlight and a fine grain, so that a brick reads as a solid block in
+// every colour and at every mesh quality.
 //
 // The backgrounds are painted from noise, one mood per game type, each with a focal motif off to
 // one side (a ringed planet, a moon seen through water, a halo around a hidden star, an eclipsed
@@ -30,7 +33,7 @@ namespace {
 constexpr int kBrickSize = 256;
 
 TCanvas BrickPicture() {
-  const float n = float(kBrickSize), bevel = 22;
+  const float n = float(kBrickSize), bevel = 34;
   const TNoise grain(11);
   TCanvas brick(kBrickSize, kBrickSize);
   brick.Fill([&](float x, float y) {
@@ -39,22 +42,28 @@ TCanvas BrickPicture() {
     const float edge = std::min({left, right, top, bottom});
     float shade;
     if (edge < bevel) {
-      // Facets: top brightest, left bright, right dim, bottom darkest (light from the top left).
-      const float facet = edge == top ? 0.98f : edge == left ? 0.9f : edge == right ? 0.6f : 0.5f;
+      // Facets: top brightest, left bright, right dim, bottom darkest (light from the top left),
+      // far enough apart that the brick reads as a block in its darkest tint too.
+      const float facet = edge == top ? 1.0f : edge == left ? 0.86f : edge == right ? 0.42f : 0.3f;
       // A little rounding: each facet lightens towards its outer rim.
-      shade = facet + 0.04f * (1 - edge / bevel);
+      shade = facet + 0.06f * (1 - edge / bevel);
     } else {
-      // The face: gently convex, lit from the top left, with a soft highlight.
+      // The face: gently convex, lit from the top left, with a bright glossy highlight.
       const float u = (x - bevel) / (n - 2 * bevel), v = (y - bevel) / (n - 2 * bevel);
-      shade = 0.86f - 0.1f * (u + v) / 2;
-      const float dx = u - 0.3f, dy = v - 0.28f;
-      shade += 0.1f * std::exp(-(dx * dx + dy * dy) / 0.05f);
-      // A dark groove where the face meets the bevel.
-      shade -= 0.22f * std::exp(-std::pow((edge - bevel) / 1.6f, 2.0f));
+      shade = 0.98f - 0.1f * (u + v) / 2;
+      const float dx = u - 0.28f, dy = v - 0.26f;
+      shade += 0.1f * std::exp(-(dx * dx + dy * dy) / 0.04f);
+      // A dark groove where the face meets the bevel, and just inside it a thin light rim that
+      // catches the light on the top and left.
+      const float inside = edge - bevel;
+      shade -= 0.35f * std::exp(-std::pow(inside / 2.0f, 2.0f));
+      const bool lit = std::min(top, left) <= std::min(right, bottom);
+      shade += (lit ? 0.14f : 0.05f) * std::exp(-std::pow((inside - 5) / 1.6f, 2.0f));
     }
     // The outermost rim catches a thin line of light on the lit sides.
     if (edge < 2 && (edge == top || edge == left)) shade = 1.0f;
     shade += 0.018f * grain.Fractal(x / 9, y / 9, 3);
+    shade = Clamp01(shade);
     return TColour{shade, shade, shade, 1};
   });
   return brick;
@@ -152,7 +161,7 @@ TCanvas Background(const TMood& mood) {
   const float mid = (kGlassLeft + kGlassRight) / 2, half = (kGlassRight - kGlassLeft) / 2;
   picture.Shade([&](float x, float) {
     const float inside = 1 - SmoothStep(half * 0.75f, half * 1.1f, std::abs(x / w - mid));
-    return lift * (1 - 0.62f * inside);
+    return lift * (1 - 0.72f * inside);
   });
   return picture;
 }
