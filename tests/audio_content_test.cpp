@@ -178,6 +178,56 @@ TEST(AudioContent, EveryEffectCarriesOnSmallSpeakers) {
   }
 }
 
+// Runs a shell command and returns what it printed, its trailing newline removed.
+std::string Output(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// A speech recogniser that knows only the ten phrases (pocketsphinx with a grammar of them) hears
+// every spoken effect, as the game plays it, as its own phrase.
+TEST(AudioContent, ARecogniserHearsEveryAnnouncementAsItsPhrase) {
+  const std::pair<const char*, const char*> kPhrases[] = {{"youaregood", "you are good"},
+                                                          {"spectacular", "spectacular"},
+                                                          {"smashing", "smashing"},
+                                                          {"perfect", "perfect"},
+                                                          {"great", "great"},
+                                                          {"fantastic", "fantastic"},
+                                                          {"excellent", "excellent"},
+                                                          {"leveldone", "level done"},
+                                                          {"welldone", "well done"},
+                                                          {"goodjob", "good job"}};
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("vz-voices-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string grammar = (dir / "phrases.jsgf").string(), heard = (dir / "16k.wav").string();
+  {
+    std::ofstream out(grammar);
+    out << "#JSGF V1.0;\ngrammar phrases;\npublic <phrase> = ";
+    for (std::size_t i = 0; i < std::size(kPhrases); ++i)
+      out << (i ? " | " : "") << kPhrases[i].second;
+    out << ";\n";
+  }
+  const std::string model = "/usr/share/pocketsphinx/model/en-us";
+  for (const auto& [name, phrase] : kPhrases) {
+    const std::string wave = kGameDir + "/sounds/" + name + ".wav";
+    ASSERT_EQ(std::system(("sox '" + wave + "' -r 16000 -c 1 -b 16 '" + heard + "'").c_str()), 0);
+    EXPECT_EQ(Output("pocketsphinx_continuous -infile '" + heard + "' -jsgf '" + grammar +
+                     "' -hmm " + model + "/en-us -dict " + model +
+                     "/cmudict-en-us.dict -logfn /dev/null 2>/dev/null"),
+              phrase)
+        << name;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // ---- Music ----
 
 struct TMidiNote {

@@ -2,13 +2,13 @@
 // good!", "Spectacular!", ...) and the three level calls ("Level done!", "Well done!", "Good
 // job!").
 //
-// The words are spoken by espeak-ng (a low, unhurried male voice with the lift of an
-// exclamation) and then produced like an announcer's take: resampled to the game's rate, cleaned
-// below the voice, warmed in the low middle and given presence where consonants carry, doubled
-// by two slightly wandering copies a few milliseconds late at either side, gently saturated and
-// compressed, smoothed above the voice's band, put in a medium hall, and levelled as one group.
-// espeak-ng itself is deterministic for a given text and voice; everything after it is our own
-// arithmetic.
+// The words are spoken by Festival with its HTS voice of a US English speaker (cmu_us_slt_arctic,
+// a clear, natural statistical-parametric voice) and then produced to sit in the mix like an
+// announcer's take: resampled to the game's rate, cleaned below the voice, warmed a little in the
+// low middle and given presence where consonants carry, joined by one faint, slightly wandering
+// copy at either side for width, gently compressed, smoothed above the voice's band, put in a
+// small hall, and levelled as one group. Festival is deterministic for a given text and voice;
+// everything after it is our own arithmetic.
 //
 // Usage: gen_sounds_voices GAME_DIR
 #include <algorithm>
@@ -30,8 +30,9 @@ namespace {
 constexpr double kVoiceRmsDb = -18.0;
 constexpr double kCeilingDb = -1.5;
 
-// The announcer's voice: American English, the third male variant, low and a little slow.
-constexpr const char* kSpeak = "espeak-ng -v en-us+m3 -s 138 -p 38 -a 100 --stdout ";
+// The announcer's voice: Festival's US English HTS voice, reading the words from its input and
+// writing a wave file to its output.
+constexpr const char* kSpeak = "text2wave -eval '(voice_cmu_us_slt_arctic_hts)'";
 
 struct TLine {
   const char* Name;
@@ -51,17 +52,17 @@ const TLine kLines[] = {
     {"goodjob", "Good job!"},
 };
 
-// The words as espeak-ng speaks them, resampled to the game's rate. The words are fixed
-// strings of letters, spaces and punctuation, safe inside single quotes.
+// The words as Festival speaks them, resampled to the game's rate. The words are fixed strings
+// of letters, spaces and punctuation, safe inside single quotes.
 TSignal Speak(const std::string& words) {
-  const std::string command = std::string(kSpeak) + "'" + words + "'";
+  const std::string command = "printf '%s' '" + words + "' | " + kSpeak;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  if (!pipe) throw std::runtime_error("cannot run espeak-ng");
+  if (!pipe) throw std::runtime_error("cannot run Festival's text2wave");
   std::string bytes;
   char buffer[4096];
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;)
     bytes.append(buffer, n);
-  if (::pclose(pipe.release()) != 0) throw std::runtime_error("espeak-ng failed: " + command);
+  if (::pclose(pipe.release()) != 0) throw std::runtime_error("text2wave failed: " + command);
   const TPcm pcm = ReadPcm(bytes);
   return Resample(pcm.Samples, pcm.Rate);
 }
@@ -97,23 +98,23 @@ TSignal Double(const TSignal& s, double delayMs, double depthMs, double rateHz) 
 TSound Announce(const std::string& words) {
   TSignal voice = Speak(words);
   TrimHead(voice);
-  Filter(voice, TFilter::HighPass, 90, 0.7);
-  Filter(voice, TFilter::LowShelf, 200, 0.7, 3.5);
-  Filter(voice, TFilter::Peak, 480, 1.2, -2.5);
-  Filter(voice, TFilter::Peak, 3000, 0.9, 3.0);
+  Filter(voice, TFilter::HighPass, 110, 0.7);
+  Filter(voice, TFilter::LowShelf, 240, 0.7, 2.0);
+  Filter(voice, TFilter::Peak, 500, 1.2, -2.0);
+  Filter(voice, TFilter::Peak, 3200, 0.9, 3.0);
   float peak = 0;
   for (float v : voice) peak = std::max(peak, std::fabs(v));
   for (float& v : voice) v /= peak;
-  Saturate(voice, 1.4);
+  Saturate(voice, 1.1);
 
   TSound take;
   Place(take, voice, 0);
-  Place(take, Double(voice, 13, 0.35, 0.9), 0, -0.8, DbToGain(-10));
-  Place(take, Double(voice, 19, 0.45, 1.3), 0, 0.8, DbToGain(-10));
-  Compress(take, -16, 3.0, 4, 90);
+  Place(take, Double(voice, 13, 0.35, 0.9), 0, -0.8, DbToGain(-15));
+  Place(take, Double(voice, 19, 0.45, 1.3), 0, 0.8, DbToGain(-15));
+  Compress(take, -16, 2.5, 5, 100);
   // Saturation and the fast gain changes leave a little fizz above the voice's band.
-  FilterBoth(take, TFilter::LowPass, 10000, 0.6);
-  Reverb(take, 0.6, 0.45, 0.13, 0.8);
+  FilterBoth(take, TFilter::LowPass, 11000, 0.6);
+  Reverb(take, 0.5, 0.5, 0.1, 0.6);
   return take;
 }
 

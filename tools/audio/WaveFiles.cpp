@@ -76,7 +76,9 @@ TPcm ReadPcm(const std::string& bytes) {
       pcm.Rate = int(GetLe(bytes, body + 4, 4));
     } else if (tag == "data") {
       if (channels < 1) break;
-      const std::size_t end = std::min(bytes.size(), body + size);
+      // A stream written to a pipe cannot go back to fill in its size: zero or too large means
+      // the samples run to the end of the bytes.
+      const std::size_t end = size == 0 ? bytes.size() : std::min(bytes.size(), body + size);
       const std::size_t stride = 2 * std::size_t(channels);
       for (std::size_t p = body; p + stride <= end; p += stride)
         pcm.Samples.push_back(float(std::int16_t(GetLe(bytes, p, 2))) / 32768.0f);

@@ -1,6 +1,6 @@
 // Wave files for the sound generators: writing the canonical 16-bit PCM RIFF/WAVE layout the
-// game reads, and reading the mono speech that espeak-ng writes (whose stream header leaves the
-// chunk sizes open, so the samples run to the end of the bytes).
+// game reads, and reading the mono speech that a speech synthesiser writes to a pipe (whose stream
+// header leaves the chunk sizes open, so the samples run to the end of the bytes).
 #pragma once
 
 #include <string>
@@ -21,7 +21,8 @@ struct TPcm {
   std::vector<float> Samples;
 };
 // Reads 16-bit PCM wave bytes; the data chunk runs to the end of the bytes when its size is
-// larger. Throws std::runtime_error when the bytes are not such a file.
+// larger, or zero (as a synthesiser writing to a pipe leaves it). Throws std::runtime_error when
+// the bytes are not such a file.
 TPcm ReadPcm(const std::string& bytes);
 
 }  // namespace vz::content
