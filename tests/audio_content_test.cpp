@@ -393,6 +393,29 @@ TEST(AudioContent, ThemeTunesAgreeWithTheirChords) {
   }
 }
 
+// A tune develops rather than loops: of the bars where it plays, at most half are exact copies
+// (the same notes at the same places in the bar) of another bar of it.
+TEST(AudioContent, NoThemeRepeatsMoreThanHalfItsTuneBarForBar) {
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE(ThemePath(n));
+    const TMidiFile f = ReadMidi(ThemePath(n));
+    ASSERT_GT(f.BeatsPerBar, 0);
+    const std::uint32_t bar = std::uint32_t(f.Division * f.BeatsPerBar);
+    std::map<std::uint32_t, std::multiset<std::array<std::uint32_t, 3>>> bars;
+    for (const TMidiNote& note : f.Notes)
+      if (note.Channel == 0)
+        bars[note.Tick / bar].insert(
+            {note.Tick % bar, note.End - note.Tick, std::uint32_t(note.Key)});
+    std::map<std::multiset<std::array<std::uint32_t, 3>>, int> copies;
+    for (const auto& [at, notes] : bars) ++copies[notes];
+    int repeated = 0;
+    for (const auto& [notes, count] : copies)
+      if (count > 1) repeated += count;
+    EXPECT_GE(bars.size(), 30u);
+    EXPECT_LE(repeated * 2, int(bars.size())) << repeated << " of " << bars.size() << " bars";
+  }
+}
+
 // The rotation changes key, tempo and colour from theme to theme.
 TEST(AudioContent, ThemesDifferInKeyTempoAndInstruments) {
   std::set<int> keys, leads;

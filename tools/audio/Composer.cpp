@@ -347,31 +347,62 @@ class TComposer {
 
   // ---- Melody ----
 
-  // The tune of one section: period after period of motif, sequence, answer and cadence.
+  // How many sections before this one in the form play the same tune (the outro plays A's).
+  int Occurrence(std::size_t section) const {
+    const auto tune = [&](std::size_t s) {
+      return D_.Form[s].Kind == TSectionKind::Outro ? TSectionKind::A : D_.Form[s].Kind;
+    };
+    int n = 0;
+    for (std::size_t s = 0; s < section; ++s) n += tune(s) == tune(section);
+    return n;
+  }
+
+  // The tune of one section: period after period of motif, sequence, answer and cadence. Only
+  // the first period of a kind's first statement is plain: every later period of the tune starts
+  // its motif on another degree, turns its answer the other way on alternate periods and is
+  // embellished, so that the tune develops rather than repeats bar for bar.
   std::vector<TNote> Tune(std::size_t section, const TMelodyMaterial& m, int variation, int tonic) {
+    // Moves from one chord tone to another, whichever of the triad the motif starts on.
+    static constexpr int kMotifShifts[8] = {0, -2, 3, 2, -4, 5, -3, 4};
     const std::vector<std::size_t> bars = BarsOf(section);
     const int low = -3, high = 11;
     std::vector<TNote> notes;
     int degree = m.Start, motifStart = m.Start;
+    std::vector<std::size_t> laterPeriods;  // where each period after the plain one starts
     for (std::size_t i = 0; i < bars.size(); ++i) {
       const TBar& bar = Bars_[bars[i]];
+      const int period = Occurrence(section) * 2 + int(i / 8);
+      if (i % 8 == 0 && period > 0) laterPeriods.push_back(notes.size());
       const bool second = i % 8 >= 4;
+      const int shift = kMotifShifts[period % 8];
       char type = "MSNH"[i % 4];
       if (i % 4 == 3 && (i + 1 == bars.size() || i % 8 == 7)) type = 'F';
-      const std::string& rhythmText = type == 'M' || type == 'S' ? m.Motif
-                                      : type == 'N'              ? m.Answer
-                                      : type == 'H'              ? m.HalfCadence
-                                                                 : m.FullCadence;
+      // Later periods trade rhythms: the sequence takes the answer's rhythm on odd periods, the
+      // motif on every third, and the two cadences swap theirs on odd periods.
+      const bool traded = (type == 'S' && period % 2 == 1) || (type == 'M' && period % 3 == 2);
+      const bool open = (type == 'H') != (period % 2 == 1);
+      const std::string& rhythmText = traded                       ? m.Answer
+                                      : type == 'M' || type == 'S' ? m.Motif
+                                      : type == 'N'                ? m.Answer
+                                      : open                       ? m.HalfCadence
+                                                                   : m.FullCadence;
       const std::vector<int> rhythm = ParseRhythm(rhythmText, BarSteps_);
       if (type == 'H' || type == 'F') {
-        Cadence(bar, rhythm, type == 'F', degree, tonic, notes);
+        // Odd periods approach the cadence's last note from the other side.
+        Cadence(bar, rhythm, type == 'F', period % 2 == 1, degree, tonic, notes);
         continue;
       }
       std::vector<int> steps = type == 'N' ? m.AnswerSteps : m.MotifSteps;
-      if (type == 'N' && variation >= 1 && second)
+      if (type == 'N' && ((variation >= 1 && second) || period % 2 == 1))
         for (int& s : steps) s = -s;
       bool restart = type != 'N';
-      if (type == 'M') degree = motifStart = m.Start + (variation >= 2 && second ? 2 : 0);
+      if (type == 'M') {
+        // Each phrase starts its motif on its own degree, kept within the tune's range.
+        int start = m.Start + shift + (second ? 2 : 0) + (variation >= 2 && second ? 2 : 0);
+        while (start > high - 2) start -= 7;
+        while (start < low) start += 7;
+        degree = motifStart = start;
+      }
       if (type == 'S') degree = motifStart = motifStart + m.Sequence;
       std::size_t k = 0;
       int pos = 0;
@@ -397,14 +428,21 @@ class TComposer {
       }
     }
     ResolveWeakNotes(notes, tonic);
-    if (variation >= 1) Embellish(notes, tonic);
+    if (variation >= 1) {
+      Embellish(notes, tonic);
+    } else if (!laterPeriods.empty()) {
+      std::vector<TNote> later(notes.begin() + std::ptrdiff_t(laterPeriods.front()), notes.end());
+      notes.resize(laterPeriods.front());
+      Embellish(later, tonic);
+      notes.insert(notes.end(), later.begin(), later.end());
+    }
     return notes;
   }
 
   // A cadence bar: the last note lands on the tonic (closed) or on another chord tone (open),
   // the notes before it walk to it by step.
-  void Cadence(const TBar& bar, const std::vector<int>& rhythm, bool closed, int& degree, int tonic,
-               std::vector<TNote>& notes) {
+  void Cadence(const TBar& bar, const std::vector<int>& rhythm, bool closed, bool turned,
+               int& degree, int tonic, std::vector<TNote>& notes) {
     std::vector<std::pair<int, int>> onsets;  // position, length in sixteenths
     int pos = 0;
     for (int r : rhythm) {
@@ -419,7 +457,7 @@ class TComposer {
       const int home = 7 * int(std::lround(double(degree) / 7.0));
       if (IsChordTone(DegreePitch(home, last, tonic), last)) target = home;
     }
-    const int from = degree > target ? 1 : -1;
+    const int from = (degree > target) != turned ? 1 : -1;
     for (std::size_t i = 0; i < onsets.size(); ++i) {
       const std::uint32_t tick = bar.Start + std::uint32_t(onsets[i].first) * kStep;
       const TChord& chord = ChordAt(tick);

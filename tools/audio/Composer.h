@@ -7,7 +7,10 @@
 //   eight-bar periods of two four-bar phrases (motif, motif moved as a sequence, answer,
 //   cadence), the first phrase ending open on a half cadence and the second closed; notes on
 //   strong beats and long notes are chord tones, other notes pass or neighbour by step;
-//   repeats of a section vary the tune (embellished, answer inverted, restated a third higher);
+//   only the first period is plain: every later phrase starts its motif on another chord tone,
+//   later periods trade rhythms between motif, sequence and answer, swap the two cadences'
+//   rhythms and approach them from the other side, and are embellished; repeats of a section
+//   also invert the answer and restate the tune a third higher;
 // - bass lines on the chord roots with fifths, octaves and stepwise approaches to the next
 //   root; pads voiced close with the least movement from chord to chord and common tones held;
 //   an accompaniment pattern (arpeggio, pulse, stabs, waltz, broken chords) from the same
