@@ -11,8 +11,8 @@ namespace vz {
 
 namespace {
 
-// The blinking cursor of the name entry.
-std::string g_cursorText = "|";
+// The blinking cursor of the name entry: shown or not, switched every 300 ms.
+bool g_cursorShown = true;
 std::int32_t g_cursorTimer = 300;
 
 THighScoreEntry& EditedEntry() { return HighScores[GameState.GameType][GameState.TablePosition]; }
@@ -54,11 +54,11 @@ void DrawHighScorePage(int gameType) {
     std::string name = e.PlayerName;
     if (typing && gameType == GameState.GameType && i == GameState.TablePosition) {
       if (g_cursorTimer < 0) {
-        g_cursorText = g_cursorText.empty() ? "|" : "";
+        g_cursorShown = !g_cursorShown;
         g_cursorTimer = 300;
       }
       g_cursorTimer -= static_cast<std::int32_t>(GameState.FrameDelta);
-      name += g_cursorText;
+      if (g_cursorShown) name += '|';
     }
     text(i <= 3 ? 2 : 1, 6, name, -10, dy);
     text(i <= 3 ? 2 : 4, 6, std::to_string(e.Points), 6.7F, dy);
