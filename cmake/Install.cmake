@@ -2,6 +2,7 @@
 #   PREFIX/bin/vexel-zuriz
 #   PREFIX/share/vexel-zuriz/{data,textures,sounds,music}   the generated data tree
 #   PREFIX/share/applications, icons/hicolor, metainfo, man/man6
+#   PREFIX/share/doc/vexel-zuriz/{copyright,changelog.gz}   the licences and the release history
 # The executable finds its data tree in ../share/vexel-zuriz when none is beside it.
 include(GNUInstallDirs)
 
@@ -32,5 +33,22 @@ install(CODE "
 install(FILES dist/vexel-zuriz.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES dist/io.github.vexelzuriz.VexelZuriz.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES dist/vexel-zuriz.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The man page and the release history are installed compressed, as Debian's tools expect;
+# gzip -n keeps the file's name and time out, so the same sources give the same bytes.
+find_program(VZ_GZIP gzip REQUIRED)
+set(VZ_DIST_OUT ${CMAKE_BINARY_DIR}/dist)
+add_custom_command(
+  OUTPUT ${VZ_DIST_OUT}/vexel-zuriz.6.gz ${VZ_DIST_OUT}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VZ_DIST_OUT}
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/dist/vexel-zuriz.6
+          ${CMAKE_SOURCE_DIR}/dist/debian/changelog ${VZ_DIST_OUT}
+  COMMAND ${VZ_GZIP} -9nf ${VZ_DIST_OUT}/vexel-zuriz.6 ${VZ_DIST_OUT}/changelog
+  DEPENDS dist/vexel-zuriz.6 dist/debian/changelog
+  COMMENT "Compressing the man page and the release history"
+  VERBATIM)
+add_custom_target(dist_docs ALL DEPENDS ${VZ_DIST_OUT}/vexel-zuriz.6.gz ${VZ_DIST_OUT}/changelog.gz)
+install(FILES ${VZ_DIST_OUT}/vexel-zuriz.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES dist/debian/copyright ${VZ_DIST_OUT}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vexel-zuriz)
 install(DIRECTORY ${VZ_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)

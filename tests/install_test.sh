@@ -24,7 +24,8 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
 share=$prefix/share
 for f in bin/vexel-zuriz share/vexel-zuriz/data/models.dat share/vexel-zuriz/music/theme1.mid \
          share/vexel-zuriz/sounds/newgame.wav share/vexel-zuriz/textures/background.jpg \
-         share/applications/vexel-zuriz.desktop share/man/man6/vexel-zuriz.6 \
+         share/applications/vexel-zuriz.desktop share/man/man6/vexel-zuriz.6.gz \
+         share/doc/vexel-zuriz/copyright share/doc/vexel-zuriz/changelog.gz \
          share/metainfo/io.github.vexelzuriz.VexelZuriz.metainfo.xml; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
@@ -50,7 +51,7 @@ appstreamcli validate --no-net "$share/metainfo/io.github.vexelzuriz.VexelZuriz.
   fail "appstreamcli validate failed"
 }
 if command -v man >/dev/null; then
-  man -l "$share/man/man6/vexel-zuriz.6" >/dev/null 2>&1 || fail "the man page does not format"
+  man -l "$share/man/man6/vexel-zuriz.6.gz" >/dev/null 2>&1 || fail "the man page does not format"
 fi
 
 # Played from elsewhere with one user folder.
@@ -87,4 +88,12 @@ for word in config.ini highscores.dat debug.txt result.txt XDG_CONFIG_HOME XDG_D
             --data-dir --user-dir Alt+Enter; do
   grep -qF -- "$word" <<<"$help" || fail "--help does not mention $word"
 done
+
+# One version everywhere: the program, the newest release in the metainfo, the release history.
+version=$("$prefix/bin/vexel-zuriz" --version | sed 's/^Vexel Zuriz //')
+metainfo_version=$(grep -o '<release version="[^"]*"' \
+  "$share/metainfo/io.github.vexelzuriz.VexelZuriz.metainfo.xml" | head -1 | cut -d'"' -f2)
+changelog_version=$(zcat "$share/doc/vexel-zuriz/changelog.gz" | head -1 | sed 's/.*(\(.*\)).*/\1/')
+[ "$metainfo_version" = "$version" ] || fail "metainfo release $metainfo_version, program $version"
+[ "$changelog_version" = "$version" ] || fail "changelog $changelog_version, program $version"
 echo "install_test: ok"
