@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/Viewport.h"
 
@@ -13,36 +16,34 @@ namespace vz {
 
 namespace {
 
-// ---- The shader program -------------------------------------------------------------------------
+// ---- Shader programs ----------------------------------------------------------------------------
 
 // The shader's light arrays (kMaxLights in its text) hold every light that can be on at once.
 static_assert(TRenderDevice::kMaxActiveLights == 8);
 
+// The vertex stage, specialised by the definitions put before it (TProgramKey::Definitions):
+// LIGHTING, HAS_COLOR, NORMALIZE, SPECULAR (0 or 1) and LIGHTS, one AddLight call per enabled
+// light with its kind. The world-view matrix and the normals' matrix come with each instance.
+//
 // Lighting follows the fixed-function model: every vector in camera space, the viewer at the
 // origin (local viewer). A point light beyond its range adds nothing, not even ambient. The
 // depth the projection maps to 0..w is moved to OpenGL's -w..w.
-constexpr const char* kVertexShader = R"(#version 330 core
+constexpr const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec2 aTexCoord;
+layout(location = 4) in mat4 aWorldView;
+layout(location = 8) in mat3 aNormalMatrix;
 
 const int kMaxLights = 8;
-uniform mat4 uWorldView;
 uniform mat4 uProjection;
-uniform mat3 uNormalMatrix;
-uniform bool uLighting;
-uniform bool uNormalize;
-uniform bool uSpecularEnable;
-uniform bool uHasColor;
 uniform vec4 uMaterialDiffuse;
 uniform vec3 uMaterialAmbient;
 uniform vec3 uMaterialSpecular;
 uniform vec3 uMaterialEmissive;
 uniform float uMaterialPower;
 uniform vec3 uGlobalAmbient;
-uniform int uLightCount;
-uniform int uLightIsPoint[kMaxLights];
 uniform vec3 uLightVector[kMaxLights];  // point: position; directional: towards the light
 uniform vec3 uLightDiffuse[kMaxLights];
 uniform vec3 uLightSpecular[kMaxLights];
@@ -54,66 +55,72 @@ out vec4 vDiffuse;
 out vec3 vSpecular;
 out vec2 vTexCoord;
 
+vec3 ambient = vec3(0.0);
+vec3 diffuse = vec3(0.0);
+vec3 specular = vec3(0.0);
+
+void AddLight(int i, bool point, vec3 eye, vec3 n, vec3 toViewer) {
+  vec3 l = uLightVector[i];
+  float attenuation = 1.0;
+  if (point) {
+    vec3 d = uLightVector[i] - eye;
+    float dist = length(d);
+    if (dist > uLightRange[i]) return;
+    l = dist > 0.0 ? d / dist : vec3(0.0);
+    float denominator = dot(uLightAttenuation[i], vec3(1.0, dist, dist * dist));
+    attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
+  }
+  ambient += attenuation * uLightAmbient[i];
+  float nl = dot(n, l);
+  if (nl > 0.0) {
+    diffuse += attenuation * nl * uLightDiffuse[i];
+#if SPECULAR
+    float nh = dot(n, normalize(toViewer + l));
+    if (nh > 0.0) specular += attenuation * pow(nh, uMaterialPower) * uLightSpecular[i];
+#endif
+  }
+}
+
 void main() {
-  vec4 eye = uWorldView * vec4(aPosition, 1.0);
+  vec4 eye = aWorldView * vec4(aPosition, 1.0);
   vec4 clip = uProjection * eye;
   gl_Position = vec4(clip.xy, 2.0 * clip.z - clip.w, clip.w);
   vTexCoord = aTexCoord;
   vSpecular = vec3(0.0);
-  if (!uLighting) {
-    vDiffuse = uHasColor ? aColor : vec4(1.0);
-    return;
-  }
-  vec4 cd = uHasColor ? aColor : uMaterialDiffuse;
-  vec3 n = uNormalMatrix * aNormal;
-  if (uNormalize && dot(n, n) > 0.0) n = normalize(n);
+#if !LIGHTING
+#if HAS_COLOR
+  vDiffuse = aColor;
+#else
+  vDiffuse = vec4(1.0);
+#endif
+#else
+#if HAS_COLOR
+  vec4 cd = aColor;
+#else
+  vec4 cd = uMaterialDiffuse;
+#endif
+  vec3 n = aNormalMatrix * aNormal;
+#if NORMALIZE
+  if (dot(n, n) > 0.0) n = normalize(n);
+#endif
   vec3 toViewer = dot(eye.xyz, eye.xyz) > 0.0 ? normalize(-eye.xyz) : vec3(0.0, 0.0, -1.0);
-  vec3 ambient = vec3(0.0);
-  vec3 diffuse = vec3(0.0);
-  vec3 specular = vec3(0.0);
-  for (int i = 0; i < uLightCount; ++i) {
-    vec3 l = uLightVector[i];
-    float attenuation = 1.0;
-    if (uLightIsPoint[i] != 0) {
-      vec3 d = uLightVector[i] - eye.xyz;
-      float dist = length(d);
-      if (dist > uLightRange[i]) continue;
-      l = dist > 0.0 ? d / dist : vec3(0.0);
-      float denominator = dot(uLightAttenuation[i], vec3(1.0, dist, dist * dist));
-      attenuation = denominator > 0.0 ? 1.0 / denominator : 1.0;
-    }
-    ambient += attenuation * uLightAmbient[i];
-    float nl = dot(n, l);
-    if (nl > 0.0) {
-      diffuse += attenuation * nl * uLightDiffuse[i];
-      if (uSpecularEnable) {
-        float nh = dot(n, normalize(toViewer + l));
-        if (nh > 0.0) specular += attenuation * pow(nh, uMaterialPower) * uLightSpecular[i];
-      }
-    }
-  }
+  LIGHTS
   vec3 lit = uMaterialEmissive + uMaterialAmbient * (uGlobalAmbient + ambient) + cd.rgb * diffuse;
   vDiffuse = vec4(clamp(lit, 0.0, 1.0), cd.a);
   vSpecular = clamp(uMaterialSpecular * specular, 0.0, 1.0);
+#endif
 }
 )";
 
-// Texture stage 0. Operations: 1 disable, 2 select argument 1, 3 select argument 2, 4 modulate;
-// arguments: 0 diffuse, 1 current (the diffuse colour on stage 0), 2 texture.
-constexpr const char* kFragmentShader = R"(#version 330 core
+// Texture stage 0, specialised by STAGE_OFF, SPECULAR and the stage's operations and arguments
+// (COLOR_OP, COLOR_ARG1, ...). Operations: 1 disable, 2 select argument 1, 3 select argument 2,
+// 4 modulate; arguments: 0 diffuse, 1 current (the diffuse colour on stage 0), 2 texture.
+constexpr const char* kFragmentShader = R"(
 in vec4 vDiffuse;
 in vec3 vSpecular;
 in vec2 vTexCoord;
 
 uniform sampler2D uTexture;
-uniform bool uStageOff;
-uniform bool uSpecularEnable;
-uniform int uColorOp;
-uniform int uColorArg1;
-uniform int uColorArg2;
-uniform int uAlphaOp;
-uniform int uAlphaArg1;
-uniform int uAlphaArg2;
 
 out vec4 fragColor;
 
@@ -128,41 +135,54 @@ vec4 Operation(int op, vec4 arg1, vec4 arg2) {
 
 void main() {
   vec4 color = vDiffuse;
-  if (!uStageOff) {
-    vec4 texel = texture(uTexture, vTexCoord);
-    color.rgb = Operation(uColorOp, Argument(uColorArg1, texel), Argument(uColorArg2, texel)).rgb;
-    color.a = Operation(uAlphaOp, Argument(uAlphaArg1, texel), Argument(uAlphaArg2, texel)).a;
-  }
-  if (uSpecularEnable) color.rgb = min(color.rgb + vSpecular, vec3(1.0));
+#if !STAGE_OFF
+  vec4 texel = texture(uTexture, vTexCoord);
+  color.rgb = Operation(COLOR_OP, Argument(COLOR_ARG1, texel), Argument(COLOR_ARG2, texel)).rgb;
+  color.a = Operation(ALPHA_OP, Argument(ALPHA_ARG1, texel), Argument(ALPHA_ARG2, texel)).a;
+#endif
+#if SPECULAR
+  color.rgb = min(color.rgb + vSpecular, vec3(1.0));
+#endif
   fragColor = color;
 }
 )";
 
-// The uniforms, in the order of TGl::Uniform.
+// The uniforms, in the order of TProgram::Uniform.
 constexpr const char* kUniformNames[] = {
-    "uWorldView",        "uProjection",       "uNormalMatrix",     "uLighting",
-    "uNormalize",        "uSpecularEnable",   "uHasColor",         "uMaterialDiffuse",
-    "uMaterialAmbient",  "uMaterialSpecular", "uMaterialEmissive", "uMaterialPower",
-    "uGlobalAmbient",    "uLightCount",       "uLightIsPoint",     "uLightVector",
-    "uLightDiffuse",     "uLightSpecular",    "uLightAmbient",     "uLightRange",
-    "uLightAttenuation", "uTexture",          "uStageOff",         "uColorOp",
-    "uColorArg1",        "uColorArg2",        "uAlphaOp",          "uAlphaArg1",
-    "uAlphaArg2"};
+    "uProjection",       "uMaterialDiffuse", "uMaterialAmbient", "uMaterialSpecular",
+    "uMaterialEmissive", "uMaterialPower",   "uGlobalAmbient",   "uLightVector",
+    "uLightDiffuse",     "uLightSpecular",   "uLightAmbient",    "uLightRange",
+    "uLightAttenuation", "uTexture"};
 
-GLuint CompileShader(GLenum kind, const char* source, std::string* error) {
-  const GLuint shader = glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
+// Attribute locations: the vertex's own, then the instance's world-view matrix (four columns)
+// and normals' matrix (three columns).
+constexpr GLuint kInstanceWorldView = 4, kInstanceNormal = 8, kInstanceColumns = 7;
+
+// Whether a shader compiled or a program linked (`status`); if not, the log in *error after
+// `what`.
+bool Built(GLuint object, GLenum status, void (*get)(GLuint, GLenum, GLint*),
+           void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* what,
+           std::string* error) {
   GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = std::string("shader does not compile: ") + log;
-    glDeleteShader(shader);
-    return 0;
+  get(object, status, &ok);
+  if (ok) return true;
+  char log[1024] = {};
+  getLog(object, sizeof log, nullptr, log);
+  *error = std::string(what) + log;
+  return false;
+}
+
+GLuint CompileShader(GLenum kind, const std::string& source, std::string* error) {
+  const GLuint shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+            "shader does not compile: ", error)) {
+    return shader;
   }
-  return shader;
+  glDeleteShader(shader);
+  return 0;
 }
 
 // ---- Formats ------------------------------------------------------------------------------------
@@ -212,39 +232,98 @@ GLenum GlBlend(std::uint32_t blend) {
 
 // ---- Resources ----------------------------------------------------------------------------------
 
+// What the resources of one device share with it.
+using TDeviceLink = std::shared_ptr<TGlDevice::TLink>;
+
+// A triangle-list range drawn through an index list: each distinct vertex once.
+struct TIndexedRange {
+  std::uint32_t Start = 0, VertexCount = 0, Stride = 0;
+  GLuint Indices = 0;
+  GLsizei IndexCount = 0;
+};
+
 class TGlVertexBuffer final : public TVertexBuffer {
  public:
-  TGlVertexBuffer(std::uint32_t length, std::uint32_t fvf, std::shared_ptr<bool> alive)
-      : TVertexBuffer(length, fvf), alive_(std::move(alive)) {
+  TGlVertexBuffer(std::uint32_t length, std::uint32_t fvf, TDeviceLink link)
+      : TVertexBuffer(length, fvf), link_(std::move(link)) {
     glGenBuffers(1, &name_);
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     glBufferData(GL_ARRAY_BUFFER, length, Bytes().data(), GL_DYNAMIC_DRAW);
   }
   ~TGlVertexBuffer() override {
-    if (*alive_) glDeleteBuffers(1, &name_);
+    if (!link_->Device) return;
+    ForgetRanges(0, Length());
+    glDeleteBuffers(1, &name_);
   }
   TGlVertexBuffer(const TGlVertexBuffer&) = delete;
   TGlVertexBuffer& operator=(const TGlVertexBuffer&) = delete;
 
   GLuint Name() const { return name_; }
+  // Set while a queued draw reads this buffer.
+  bool Queued = false;
+
+  // The index list of the vertices start .. start + count - 1 of a triangle list, made on first
+  // use: vertices whose bytes are equal share one index, so each is shaded once.
+  const TIndexedRange& IndexedRange(std::uint32_t start, std::uint32_t count, std::uint32_t stride,
+                                    std::uint32_t size) {
+    for (const TIndexedRange& r : ranges_) {
+      if (r.Start == start && r.VertexCount == count && r.Stride == stride) return r;
+    }
+    const std::uint8_t* bytes = Bytes().data();
+    auto vertex = [&](std::uint32_t i) { return bytes + std::size_t{start + i} * stride; };
+    std::vector<std::uint32_t> order(count);
+    for (std::uint32_t i = 0; i < count; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::memcmp(vertex(a), vertex(b), size) < 0;
+    });
+    std::vector<std::uint32_t> indices(count);
+    for (std::uint32_t k = 0; k < count; ++k) {
+      const std::uint32_t i = order[k];
+      const bool same = k > 0 && std::memcmp(vertex(order[k - 1]), vertex(i), size) == 0;
+      // The first of equal vertices (stable order: the lowest number) stands for them all.
+      indices[i] = same ? indices[order[k - 1]] : start + i;
+    }
+    TIndexedRange range{start, count, stride, 0, static_cast<GLsizei>(count)};
+    glGenBuffers(1, &range.Indices);
+    // The device's vertex-array object keeps the element-buffer binding: it is bound when drawn.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, range.Indices);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
+                 GL_STATIC_DRAW);
+    ranges_.push_back(range);
+    return ranges_.back();
+  }
 
  protected:
   void Upload(std::uint32_t offset, std::uint32_t size) override {
-    if (!*alive_) return;
+    if (!link_->Device) return;
+    if (Queued) link_->Device->DrawQueued();
+    ForgetRanges(offset, offset + size);
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     glBufferSubData(GL_ARRAY_BUFFER, offset, size, Bytes().data() + offset);
   }
 
  private:
-  std::shared_ptr<bool> alive_;
+  // Drops the index lists of ranges that overlap the bytes begin .. end - 1.
+  void ForgetRanges(std::uint32_t begin, std::uint32_t end) {
+    std::erase_if(ranges_, [&](const TIndexedRange& r) {
+      const std::uint64_t from = std::uint64_t{r.Start} * r.Stride;
+      const std::uint64_t to = from + std::uint64_t{r.VertexCount} * r.Stride;
+      const bool overlaps = from < end && begin < to;
+      if (overlaps) glDeleteBuffers(1, &r.Indices);
+      return overlaps;
+    });
+  }
+
+  TDeviceLink link_;
   GLuint name_ = 0;
+  std::vector<TIndexedRange> ranges_;
 };
 
 // Texel rows are uploaded tightly packed, row 0 first, so row 0 is t = 0 (the device's v = 0).
 class TGlTexture final : public TTexture {
  public:
-  TGlTexture(int width, int height, TFormat format, std::shared_ptr<bool> alive)
-      : TTexture(width, height, format), alive_(std::move(alive)) {
+  TGlTexture(int width, int height, TFormat format, TDeviceLink link)
+      : TTexture(width, height, format), link_(std::move(link)) {
     glGenTextures(1, &name_);
     glBindTexture(GL_TEXTURE_2D, name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -254,16 +333,19 @@ class TGlTexture final : public TTexture {
     glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, Bytes().data());
   }
   ~TGlTexture() override {
-    if (*alive_) glDeleteTextures(1, &name_);
+    if (link_->Device) glDeleteTextures(1, &name_);
   }
   TGlTexture(const TGlTexture&) = delete;
   TGlTexture& operator=(const TGlTexture&) = delete;
 
   GLuint Name() const { return name_; }
+  // Set while a queued draw reads this texture.
+  bool Queued = false;
 
  protected:
   void Upload() override {
-    if (!*alive_) return;
+    if (!link_->Device) return;
+    if (Queued) link_->Device->DrawQueued();
     const TGlTexelFormat f = GlTexelFormat(Format());
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -271,7 +353,7 @@ class TGlTexture final : public TTexture {
   }
 
  private:
-  std::shared_ptr<bool> alive_;
+  TDeviceLink link_;
   GLuint name_ = 0;
 };
 
@@ -309,31 +391,150 @@ void ForgetGlErrors() {
   }
 }
 
-void SetColor3(std::vector<float>& out, const TColorValue& c) {
-  out.insert(out.end(), {c.r, c.g, c.b});
+// ---- Runs of draws ------------------------------------------------------------------------------
+
+// Everything a queued draw depends on except its world matrix. Draws with equal states form one
+// run.
+struct TRunState {
+  std::array<std::uint32_t, TPipelineState::kRenderStates> RenderStates{};
+  std::array<std::uint32_t, TPipelineState::kStageStates> StageStates{};
+  TMatrix View, Projection;
+  TMaterial Material;
+  int LightCount = 0;
+  std::array<TLight, TRenderDevice::kMaxActiveLights> Lights{};  // the enabled ones, in order
+  std::uint32_t Fvf = 0, Stride = 0;
+  const TTexture* Texture = nullptr;
+  const TVertexBuffer* Stream = nullptr;
+  TPrimitiveType Type = PtTriangleList;
+  std::uint32_t Start = 0, Count = 0;
+
+  bool operator==(const TRunState&) const = default;
+
+  std::uint32_t Get(TRenderState s) const { return RenderStates[static_cast<std::size_t>(s)]; }
+  std::uint32_t Get(TTextureStageState s) const { return StageStates[static_cast<std::size_t>(s)]; }
+  // Opaque and depth tested: its order among others of the kind does not change the picture
+  // (but for equal depths, which the game's scenes do not draw on top of each other).
+  bool OrderFree() const {
+    return Get(TRenderState::AlphaBlendEnable) == 0 && Get(TRenderState::ZEnable) != 0;
+  }
+  // Whether texture stage 0 is processed. A stage whose first colour argument is a texture it
+  // does not have passes the diffuse colour and alpha on; any other use of the missing texture
+  // reads white.
+  bool StageOff() const {
+    const std::uint32_t colorOp = Get(TTextureStageState::ColorOp);
+    return colorOp == TopDisable || (!Texture && Get(TTextureStageState::ColorArg1) == TaTexture &&
+                                     colorOp != TopSelectArg2);
+  }
+};
+
+void CaptureRunState(const TDeviceState& device, TPrimitiveType type, std::uint32_t start,
+                     std::uint32_t count, TRunState* out) {
+  const TPipelineState& s = device.Pipeline();
+  out->RenderStates = s.RenderStates;
+  out->StageStates = s.StageStates;
+  out->View = s.View;
+  out->Projection = s.Projection;
+  out->Material = s.Material;
+  out->LightCount = 0;
+  for (const auto& [index, slot] : s.Lights) {
+    if (slot.Enabled) out->Lights[static_cast<std::size_t>(out->LightCount++)] = slot.Light;
+  }
+  for (auto i = static_cast<std::size_t>(out->LightCount); i < out->Lights.size(); ++i) {
+    out->Lights[i] = TLight{};
+  }
+  out->Fvf = s.Fvf;
+  out->Stride = s.Stride;
+  out->Texture = device.Texture().get();
+  out->Stream = device.Stream().get();
+  out->Type = type;
+  out->Start = start;
+  out->Count = count;
 }
 
-}  // namespace
+// One instance's share of the instance buffer: the world-view matrix as OpenGL reads a column
+// matrix (the row-vector matrix's memory, unchanged), then the normals' matrix column by column.
+struct TInstance {
+  std::array<float, 16> WorldView;
+  std::array<float, 9> Normal;
+};
+static_assert(sizeof(TInstance) == 25 * sizeof(float));
 
-// ---- The device ---------------------------------------------------------------------------------
+TInstance MakeInstance(const TMatrix& world, const TMatrix& view) {
+  TInstance instance;
+  const TMatrix worldView = world * view;
+  std::memcpy(instance.WorldView.data(), &worldView._11, sizeof instance.WorldView);
+  const std::array<float, 9> rows = InverseUpper3x3(worldView);
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r)
+      instance.Normal[static_cast<std::size_t>(c * 3 + r)] =
+          rows[static_cast<std::size_t>(r * 3 + c)];
+  }
+  return instance;
+}
 
-struct TGlDevice::TGl {
+// What makes one program differ from another: the states its text is specialised for.
+struct TProgramKey {
+  bool Lighting = false, HasColor = false, Normalize = false, Specular = false, StageOff = false;
+  std::uint32_t ColorOp = 0, ColorArg1 = 0, ColorArg2 = 0, AlphaOp = 0, AlphaArg1 = 0,
+                AlphaArg2 = 0;
+  int LightCount = 0;
+  std::uint32_t PointLights = 0;  // bit i: light i is a point light
+
+  bool operator==(const TProgramKey&) const = default;
+
+  explicit TProgramKey(const TRunState& s) {
+    Lighting = s.Get(TRenderState::Lighting) != 0;
+    HasColor = VertexLayout(s.Fvf).Diffuse >= 0;
+    Specular = Lighting && s.Get(TRenderState::SpecularEnable) != 0;
+    StageOff = s.StageOff();
+    if (Lighting) {
+      Normalize = s.Get(TRenderState::NormalizeNormals) != 0;
+      LightCount = s.LightCount;
+      for (int i = 0; i < LightCount; ++i) {
+        if (s.Lights[static_cast<std::size_t>(i)].Type == LightPoint) PointLights |= 1U << i;
+      }
+    }
+    if (!StageOff) {
+      ColorOp = s.Get(TTextureStageState::ColorOp);
+      ColorArg1 = s.Get(TTextureStageState::ColorArg1);
+      ColorArg2 = s.Get(TTextureStageState::ColorArg2);
+      AlphaOp = s.Get(TTextureStageState::AlphaOp);
+      AlphaArg1 = s.Get(TTextureStageState::AlphaArg1);
+      AlphaArg2 = s.Get(TTextureStageState::AlphaArg2);
+    }
+  }
+
+  // The definitions that specialise the shaders' text.
+  std::string Definitions() const {
+    std::string lights;
+    for (int i = 0; i < LightCount; ++i) {
+      lights += "AddLight(" + std::to_string(i) + ", " +
+                ((PointLights >> i & 1U) != 0 ? "true" : "false") + ", eye.xyz, n, toViewer); ";
+    }
+    auto define = [](const char* name, auto value) {
+      return std::string("#define ") + name + " " + std::to_string(value) + "\n";
+    };
+    return "#version 330 core\n" + define("LIGHTING", int{Lighting}) +
+           define("HAS_COLOR", int{HasColor}) + define("NORMALIZE", int{Normalize}) +
+           define("SPECULAR", int{Specular}) + define("STAGE_OFF", int{StageOff}) +
+           define("COLOR_OP", ColorOp) + define("COLOR_ARG1", ColorArg1) +
+           define("COLOR_ARG2", ColorArg2) + define("ALPHA_OP", AlphaOp) +
+           define("ALPHA_ARG1", AlphaArg1) + define("ALPHA_ARG2", AlphaArg2) + "#define LIGHTS " +
+           lights + "\n";
+  }
+};
+
+// A program made for one key, with its uniform locations and which of the shared uniform
+// values it last received (a serial number of each group, 0 = never).
+struct TProgram {
   enum Uniform {
-    WorldView,
     Projection,
-    NormalMatrix,
-    Lighting,
-    Normalize,
-    SpecularEnable,
-    HasColor,
     MaterialDiffuse,
     MaterialAmbient,
     MaterialSpecular,
     MaterialEmissive,
     MaterialPower,
     GlobalAmbient,
-    LightCount,
-    LightIsPoint,
     LightVector,
     LightDiffuse,
     LightSpecular,
@@ -341,27 +542,139 @@ struct TGlDevice::TGl {
     LightRange,
     LightAttenuation,
     Texture,
-    StageOff,
-    ColorOp,
-    ColorArg1,
-    ColorArg2,
-    AlphaOp,
-    AlphaArg1,
-    AlphaArg2,
     UniformCount
   };
-  static_assert(std::size(kUniformNames) == UniformCount);
+  TProgramKey Key;
+  GLuint Name = 0;
+  std::array<GLint, UniformCount> At{};
+  std::uint64_t ProjectionSerial = 0, MaterialSerial = 0, LightsSerial = 0;
+};
+static_assert(std::size(kUniformNames) == TProgram::UniformCount);
 
-  GLuint program = 0;
-  GLint uniforms[UniformCount] = {};
+// Compiles and links the program of `key`; 0, with the reason in *error, when it fails.
+GLuint MakeProgram(const TProgramKey& key, std::string* error) {
+  const std::string head = key.Definitions();
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, head + kVertexShader, error);
+  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, head + kFragmentShader, error) : 0;
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  if (Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+            "shader program does not link: ", error)) {
+    return program;
+  }
+  glDeleteProgram(program);
+  return 0;
+}
+
+// The light uniforms of a run: every light in camera space.
+struct TLightUniforms {
+  std::array<float, 3 * TRenderDevice::kMaxActiveLights> Vector{}, Diffuse{}, Specular{}, Ambient{},
+      Attenuation{};
+  std::array<float, TRenderDevice::kMaxActiveLights> Range{};
+};
+
+TLightUniforms LightUniforms(const TRunState& s) {
+  TLightUniforms u;
+  auto put = [](std::array<float, 3 * TRenderDevice::kMaxActiveLights>& out, int i, float x,
+                float y, float z) {
+    const auto at = static_cast<std::size_t>(i) * 3;
+    out[at] = x;
+    out[at + 1] = y;
+    out[at + 2] = z;
+  };
+  for (int i = 0; i < s.LightCount; ++i) {
+    const TLight& light = s.Lights[static_cast<std::size_t>(i)];
+    const bool point = light.Type == LightPoint;
+    TVector3 v = point ? TransformPoint(light.Position, s.View)
+                       : Normalized(TransformDirection(light.Direction, s.View));
+    if (!point) v = {-v.x, -v.y, -v.z};
+    put(u.Vector, i, v.x, v.y, v.z);
+    put(u.Diffuse, i, light.Diffuse.r, light.Diffuse.g, light.Diffuse.b);
+    put(u.Specular, i, light.Specular.r, light.Specular.g, light.Specular.b);
+    put(u.Ambient, i, light.Ambient.r, light.Ambient.g, light.Ambient.b);
+    put(u.Attenuation, i, light.Attenuation0, light.Attenuation1, light.Attenuation2);
+    u.Range[static_cast<std::size_t>(i)] = light.Range;
+  }
+  return u;
+}
+
+// The part of a run's state the light uniforms depend on.
+bool SameLighting(const TRunState& a, const TRunState& b) {
+  return a.View == b.View && a.LightCount == b.LightCount && a.Lights == b.Lights &&
+         a.Get(TRenderState::Ambient) == b.Get(TRenderState::Ambient);
+}
+
+}  // namespace
+
+// ---- The device ---------------------------------------------------------------------------------
+
+struct TGlDevice::TGl {
+  // A run of queued draws of one state.
+  struct TRun {
+    TRunState State;
+    TTextureRef Texture;
+    TVertexBufferRef Stream;
+    std::uint32_t Instances = 0, First = 0;  // First: its first instance in the instance buffer
+  };
+
+  std::vector<TProgram> programs;
   GLuint vao = 0;
   GLuint sampler = 0;
   GLuint white = 0;  // 1 x 1 opaque white, bound when the stage has no texture
-  // The back buffer (colour and depth) and the copy of the last presented frame.
-  GLuint drawFramebuffer = 0, drawColor = 0, drawDepth = 0;
-  GLuint shownFramebuffer = 0, shownColor = 0;
+  GLuint instanceBuffer = 0;
+  // Two back buffers take turns (colour each, one depth buffer); `drawing` is drawn into now,
+  // the other holds the frame last presented.
+  std::array<GLuint, 2> framebuffers{}, colors{};
+  GLuint depth = 0;
+  int drawing = 0;
 
-  GLint At(Uniform u) const { return uniforms[u]; }
+  // The queue: its runs in the order they are drawn, and each draw's instance with its run.
+  std::vector<TRun> runs;
+  std::vector<std::pair<std::uint32_t, TInstance>> draws;
+  std::vector<TInstance> instances;  // draws, ordered by run, as uploaded
+  int currentRun = -1;               // the run the last draw joined
+  TRunState scratch;
+
+  // What OpenGL holds now, so that only changes are sent; `known` false after anything else may
+  // have changed it.
+  bool known = false;
+  bool depthTest = false, blend = false, cull = false;
+  GLenum blendSource = GL_ONE, blendDest = GL_ZERO, frontFace = GL_CCW;
+  GLuint program = 0, texture = 0;
+  GLint magFilter = 0, minFilter = 0;
+  const TVertexBuffer* layoutStream = nullptr;
+  std::uint32_t layoutFvf = 0, layoutStride = 0;
+  // The shared uniform values last given to a program, each with its serial number.
+  TMatrix projection;
+  TMaterial material;
+  TRunState lighting;
+  std::uint64_t projectionSerial = 0, materialSerial = 0, lightsSerial = 0;
+
+  const TProgram* Program(const TProgramKey& key) {
+    for (const TProgram& p : programs) {
+      if (p.Key == key) return &p;
+    }
+    std::string error;
+    TProgram made{key};
+    made.Name = MakeProgram(key, &error);
+    if (made.Name == 0) return nullptr;
+    for (int u = 0; u < TProgram::UniformCount; ++u) {
+      made.At[static_cast<std::size_t>(u)] = glGetUniformLocation(made.Name, kUniformNames[u]);
+    }
+    glUseProgram(made.Name);
+    program = made.Name;
+    glUniform1i(made.At[TProgram::Texture], 0);
+    programs.push_back(made);
+    return &programs.back();
+  }
 };
 
 TGlDevice::TGlDevice(TGlContext& context, int width, int height)
@@ -369,7 +682,7 @@ TGlDevice::TGlDevice(TGlContext& context, int width, int height)
       width_(width),
       height_(height),
       gl_(std::make_unique<TGl>()),
-      alive_(std::make_shared<bool>(true)) {}
+      link_(std::make_shared<TLink>(TLink{this})) {}
 
 std::unique_ptr<TGlDevice> TGlDevice::Create(TGlContext& context, int width, int height,
                                              std::string* error) {
@@ -384,39 +697,27 @@ std::unique_ptr<TGlDevice> TGlDevice::Create(TGlContext& context, int width, int
 
 bool TGlDevice::Init(std::string* error) {
   TGl& gl = *gl_;
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader, error);
-  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  gl.program = glCreateProgram();
-  glAttachShader(gl.program, vs);
-  glAttachShader(gl.program, fs);
-  glLinkProgram(gl.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(gl.program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[1024] = {};
-    glGetProgramInfoLog(gl.program, sizeof log, nullptr, log);
-    *error = std::string("shader program does not link: ") + log;
-    return false;
-  }
-  for (int u = 0; u < TGl::UniformCount; ++u) {
-    gl.uniforms[u] = glGetUniformLocation(gl.program, kUniformNames[u]);
-  }
-  glUseProgram(gl.program);
-  glUniform1i(gl.At(TGl::Texture), 0);
+  // The program of a new device's states is made now, so that shaders that do not build are
+  // found at once.
+  TRunState initial;
+  CaptureRunState(state_, PtTriangleList, 0, 0, &initial);
+  const GLuint program = MakeProgram(TProgramKey(initial), error);
+  if (program == 0) return false;
+  glDeleteProgram(program);
 
   glGenVertexArrays(1, &gl.vao);
   glBindVertexArray(gl.vao);
+  glGenBuffers(1, &gl.instanceBuffer);
+  for (GLuint column = 0; column < kInstanceColumns; ++column) {
+    glEnableVertexAttribArray(kInstanceWorldView + column);
+    glVertexAttribDivisor(kInstanceWorldView + column, 1);
+  }
 
   glGenSamplers(1, &gl.sampler);
   glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glBindSampler(0, gl.sampler);
+  glActiveTexture(GL_TEXTURE0);
 
   const std::uint32_t white = 0xFFFFFFFFU;
   glGenTextures(1, &gl.white);
@@ -424,25 +725,23 @@ bool TGlDevice::Init(std::string* error) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
 
-  auto makeColor = [this](GLuint* framebuffer, GLuint* color) {
-    glGenFramebuffers(1, framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, *framebuffer);
-    glGenRenderbuffers(1, color);
-    glBindRenderbuffer(GL_RENDERBUFFER, *color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, *color);
-  };
-  makeColor(&gl.shownFramebuffer, &gl.shownColor);
-  const bool shownComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  makeColor(&gl.drawFramebuffer, &gl.drawColor);
-  glGenRenderbuffers(1, &gl.drawDepth);
-  glBindRenderbuffer(GL_RENDERBUFFER, gl.drawDepth);
+  glGenFramebuffers(2, gl.framebuffers.data());
+  glGenRenderbuffers(2, gl.colors.data());
+  glGenRenderbuffers(1, &gl.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.drawDepth);
-  if (!shownComplete || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    *error = "the back buffer cannot be made";
-    return false;
+  for (std::size_t i = 0; i < 2; ++i) {
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[i]);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.colors[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.colors[i]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      *error = "the back buffer cannot be made";
+      return false;
+    }
   }
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[0]);
   glViewport(0, 0, width_, height_);
   glDepthFunc(GL_LEQUAL);
   if (glGetError() != GL_NO_ERROR) {
@@ -453,18 +752,19 @@ bool TGlDevice::Init(std::string* error) {
 }
 
 TGlDevice::~TGlDevice() {
+  DrawQueued();
   // Bound resources go first, while they can still free their OpenGL objects.
   state_ = TDeviceState();
   TGl& gl = *gl_;
-  glDeleteFramebuffers(1, &gl.drawFramebuffer);
-  glDeleteFramebuffers(1, &gl.shownFramebuffer);
-  const GLuint renderbuffers[] = {gl.drawColor, gl.drawDepth, gl.shownColor};
-  glDeleteRenderbuffers(3, renderbuffers);
+  glDeleteFramebuffers(2, gl.framebuffers.data());
+  glDeleteRenderbuffers(2, gl.colors.data());
+  glDeleteRenderbuffers(1, &gl.depth);
   glDeleteTextures(1, &gl.white);
   glDeleteSamplers(1, &gl.sampler);
+  glDeleteBuffers(1, &gl.instanceBuffer);
   glDeleteVertexArrays(1, &gl.vao);
-  glDeleteProgram(gl.program);
-  *alive_ = false;
+  for (const TProgram& p : gl.programs) glDeleteProgram(p.Name);
+  link_->Device = nullptr;
 }
 
 bool TGlDevice::SupportsTextureFormat(TFormat format) const {
@@ -476,7 +776,7 @@ TResult TGlDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf,
   buffer->reset();
   if (length == 0 || VertexLayout(fvf).Size == 0) return kResultInvalidCall;
   ForgetGlErrors();
-  *buffer = std::make_shared<TGlVertexBuffer>(length, fvf, alive_);
+  *buffer = std::make_shared<TGlVertexBuffer>(length, fvf, link_);
   return glGetError() == GL_OUT_OF_MEMORY ? (buffer->reset(), kResultOutOfMemory) : kResultOk;
 }
 
@@ -484,23 +784,26 @@ TResult TGlDevice::CreateTexture(int width, int height, TFormat format, TTexture
   texture->reset();
   if (width < 1 || height < 1 || !SupportsTextureFormat(format)) return kResultInvalidCall;
   ForgetGlErrors();
-  *texture = std::make_shared<TGlTexture>(width, height, format, alive_);
+  *texture = std::make_shared<TGlTexture>(width, height, format, link_);
   return glGetError() == GL_NO_ERROR ? kResultOk : (texture->reset(), kResultInvalidCall);
 }
 
 TResult TGlDevice::SetTexture(std::uint32_t stage, const TTextureRef& texture) {
   if (texture && !dynamic_cast<const TGlTexture*>(texture.get())) return kResultInvalidCall;
+  stateChanged_ = true;
   return state_.SetTexture(stage, texture);
 }
 
 TResult TGlDevice::SetStreamSource(std::uint32_t stream, const TVertexBufferRef& buffer,
                                    std::uint32_t stride) {
   if (buffer && !dynamic_cast<const TGlVertexBuffer*>(buffer.get())) return kResultInvalidCall;
+  stateChanged_ = true;
   return state_.SetStreamSource(stream, buffer, stride);
 }
 
 void TGlDevice::Clear(TColor color, float z) {
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->drawFramebuffer);
+  DrawQueued();
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffers[static_cast<std::size_t>(gl_->drawing)]);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(
@@ -511,24 +814,29 @@ void TGlDevice::Clear(TColor color, float z) {
 }
 
 TResult TGlDevice::Present() {
+  DrawQueued();
   TGl& gl = *gl_;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.drawFramebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, gl.shownFramebuffer);
-  glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   // The window may have any shape (resized, full screen, a high-density screen's pixels): the
   // frame keeps its proportions, with black bars where the window has room to spare.
   int windowWidth = 0, windowHeight = 0;
   context_.DrawableSize(&windowWidth, &windowHeight);
   const TViewport fit = FitViewport(width_, height_, windowWidth, windowHeight);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.shownFramebuffer);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (fit.Width != windowWidth || fit.Height != windowHeight) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  const bool sameSize = fit.Width == width_ && fit.Height == height_;
   glBlitFramebuffer(0, 0, width_, height_, fit.X, fit.Y, fit.X + fit.Width, fit.Y + fit.Height,
-                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
   context_.SwapBuffers();
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.drawFramebuffer);
+  // The frame just shown stays in its buffer for ReadPresentedFrame; the next is drawn in the
+  // other.
+  gl.drawing ^= 1;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
   presented_ = true;
+  ++counters_.Frames;
   return kResultOk;
 }
 
@@ -539,10 +847,11 @@ TImage TGlDevice::ReadPresentedFrame() {
   image.Height = height_;
   const std::size_t row = static_cast<std::size_t>(width_) * 4;
   std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->shownFramebuffer);
+  const std::size_t drawing = static_cast<std::size_t>(gl_->drawing);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffers[drawing ^ 1]);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->drawFramebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffers[drawing]);
   image.Rgba.resize(bottomUp.size());
   for (int y = 0; y < height_; ++y) {
     const auto from = bottomUp.begin() + static_cast<std::ptrdiff_t>(row) * (height_ - 1 - y);
@@ -552,138 +861,243 @@ TImage TGlDevice::ReadPresentedFrame() {
   return image;
 }
 
-void TGlDevice::ApplyPipeline() {
-  const TPipelineState& s = state_.Pipeline();
-  const TGl& gl = *gl_;
-
-  if (s.IsOn(TRenderState::ZEnable)) {
-    glEnable(GL_DEPTH_TEST);
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  if (s.IsOn(TRenderState::AlphaBlendEnable)) {
-    glEnable(GL_BLEND);
-    glBlendFunc(GlBlend(s.Get(TRenderState::SrcBlend)), GlBlend(s.Get(TRenderState::DestBlend)));
-  } else {
-    glDisable(GL_BLEND);
-  }
-  // Counter-clockwise culling removes what runs counter-clockwise on screen: clockwise is front.
-  const std::uint32_t cull = s.Get(TRenderState::CullMode);
-  if (cull == CullNone) {
-    glDisable(GL_CULL_FACE);
-  } else {
-    glEnable(GL_CULL_FACE);
-    glFrontFace(cull == CullCounterClockwise ? GL_CW : GL_CCW);
-    glCullFace(GL_BACK);
-  }
-
-  const TMatrix worldView = s.World * s.View;
-  glUniformMatrix4fv(gl.At(TGl::WorldView), 1, GL_FALSE, &worldView._11);
-  glUniformMatrix4fv(gl.At(TGl::Projection), 1, GL_FALSE, &s.Projection._11);
-  const std::array<float, 9> normalMatrix = InverseUpper3x3(worldView);
-  glUniformMatrix3fv(gl.At(TGl::NormalMatrix), 1, GL_TRUE, normalMatrix.data());
-
-  const TVertexLayout layout = VertexLayout(s.Fvf);
-  const bool specular = s.IsOn(TRenderState::SpecularEnable);
-  glUniform1i(gl.At(TGl::Lighting), s.IsOn(TRenderState::Lighting));
-  glUniform1i(gl.At(TGl::Normalize), s.IsOn(TRenderState::NormalizeNormals));
-  glUniform1i(gl.At(TGl::SpecularEnable), specular);
-  glUniform1i(gl.At(TGl::HasColor), layout.Diffuse >= 0);
-
-  const TMaterial& m = s.Material;
-  glUniform4f(gl.At(TGl::MaterialDiffuse), m.Diffuse.r, m.Diffuse.g, m.Diffuse.b, m.Diffuse.a);
-  glUniform3f(gl.At(TGl::MaterialAmbient), m.Ambient.r, m.Ambient.g, m.Ambient.b);
-  glUniform3f(gl.At(TGl::MaterialSpecular), m.Specular.r, m.Specular.g, m.Specular.b);
-  glUniform3f(gl.At(TGl::MaterialEmissive), m.Emissive.r, m.Emissive.g, m.Emissive.b);
-  glUniform1f(gl.At(TGl::MaterialPower), m.Power);
-  const TColor ambient = s.Get(TRenderState::Ambient);
-  glUniform3f(gl.At(TGl::GlobalAmbient), static_cast<float>(ColorRed(ambient)) / 255,
-              static_cast<float>(ColorGreen(ambient)) / 255,
-              static_cast<float>(ColorBlue(ambient)) / 255);
-
-  std::vector<GLint> isPoint;
-  std::vector<float> vectors, diffuse, speculars, ambients, ranges, attenuations;
-  for (const TLight& light : s.EnabledLights()) {
-    const bool point = light.Type == LightPoint;
-    isPoint.push_back(point);
-    TVector3 v = point ? TransformPoint(light.Position, s.View)
-                       : Normalized(TransformDirection(light.Direction, s.View));
-    if (!point) v = {-v.x, -v.y, -v.z};
-    vectors.insert(vectors.end(), {v.x, v.y, v.z});
-    SetColor3(diffuse, light.Diffuse);
-    SetColor3(speculars, light.Specular);
-    SetColor3(ambients, light.Ambient);
-    ranges.push_back(light.Range);
-    attenuations.insert(attenuations.end(),
-                        {light.Attenuation0, light.Attenuation1, light.Attenuation2});
-  }
-  const auto count = static_cast<GLsizei>(isPoint.size());
-  glUniform1i(gl.At(TGl::LightCount), count);
-  if (count > 0) {
-    glUniform1iv(gl.At(TGl::LightIsPoint), count, isPoint.data());
-    glUniform3fv(gl.At(TGl::LightVector), count, vectors.data());
-    glUniform3fv(gl.At(TGl::LightDiffuse), count, diffuse.data());
-    glUniform3fv(gl.At(TGl::LightSpecular), count, speculars.data());
-    glUniform3fv(gl.At(TGl::LightAmbient), count, ambients.data());
-    glUniform1fv(gl.At(TGl::LightRange), count, ranges.data());
-    glUniform3fv(gl.At(TGl::LightAttenuation), count, attenuations.data());
-  }
-
-  // A stage whose first colour argument is a texture it does not have is not processed: it
-  // passes the diffuse colour and alpha on. Any other use of the missing texture reads white.
-  const std::uint32_t colorOp = s.Get(TTextureStageState::ColorOp);
-  const auto* texture = static_cast<const TGlTexture*>(state_.Texture().get());
-  const bool stageOff =
-      colorOp == TopDisable ||
-      (!texture && s.Get(TTextureStageState::ColorArg1) == TaTexture && colorOp != TopSelectArg2);
-  glUniform1i(gl.At(TGl::StageOff), stageOff);
-  glUniform1i(gl.At(TGl::ColorOp), static_cast<GLint>(colorOp));
-  glUniform1i(gl.At(TGl::ColorArg1), static_cast<GLint>(s.Get(TTextureStageState::ColorArg1)));
-  glUniform1i(gl.At(TGl::ColorArg2), static_cast<GLint>(s.Get(TTextureStageState::ColorArg2)));
-  glUniform1i(gl.At(TGl::AlphaOp), static_cast<GLint>(s.Get(TTextureStageState::AlphaOp)));
-  glUniform1i(gl.At(TGl::AlphaArg1), static_cast<GLint>(s.Get(TTextureStageState::AlphaArg1)));
-  glUniform1i(gl.At(TGl::AlphaArg2), static_cast<GLint>(s.Get(TTextureStageState::AlphaArg2)));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture ? texture->Name() : gl.white);
-  auto filter = [](std::uint32_t f) { return f == TexfPoint ? GL_NEAREST : GL_LINEAR; };
-  glSamplerParameteri(gl.sampler, GL_TEXTURE_MAG_FILTER,
-                      filter(s.Get(TTextureStageState::MagFilter)));
-  glSamplerParameteri(gl.sampler, GL_TEXTURE_MIN_FILTER,
-                      filter(s.Get(TTextureStageState::MinFilter)));
-}
-
 TResult TGlDevice::DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
                                  std::uint32_t count) {
   const TResult check = state_.CheckDraw(type, startVertex, count);
   if (Failed(check)) return check;
-  ApplyPipeline();
-
+  TGl& gl = *gl_;
   const TPipelineState& s = state_.Pipeline();
-  const TVertexLayout layout = VertexLayout(s.Fvf);
-  const auto stride = static_cast<GLsizei>(s.Stride);
-  glBindBuffer(GL_ARRAY_BUFFER, static_cast<const TGlVertexBuffer&>(*state_.Stream()).Name());
-  auto attribute = [stride](GLuint index, int offset, GLint size, GLenum kind, GLboolean norm) {
-    if (offset < 0) {
-      glDisableVertexAttribArray(index);
-      return;
-    }
-    glEnableVertexAttribArray(index);
-    glVertexAttribPointer(index, size, kind, norm, stride,
-                          reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
+  const auto sameRange = [&](const TRunState& r) {
+    return r.Type == type && r.Start == startVertex && r.Count == count;
   };
-  attribute(0, 0, 3, GL_FLOAT, GL_FALSE);
-  attribute(1, layout.Normal, 3, GL_FLOAT, GL_FALSE);
-  attribute(2, layout.Diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
-  attribute(3, layout.TexCoord, 2, GL_FLOAT, GL_FALSE);
-  // What a format lacks reads as a zero normal, opaque white and (0, 0).
-  if (layout.Normal < 0) glVertexAttrib3f(1, 0, 0, 0);
-  if (layout.Diffuse < 0) glVertexAttrib4f(2, 1, 1, 1, 1);
-  if (layout.TexCoord < 0) glVertexAttrib2f(3, 0, 0);
-
-  glDrawArrays(type == PtTriangleStrip ? GL_TRIANGLE_STRIP : GL_TRIANGLES,
-               static_cast<GLint>(startVertex),
-               static_cast<GLsizei>(PrimitiveVertexCount(type, count)));
+  int run = gl.currentRun;
+  if (stateChanged_ || run < 0 || !sameRange(gl.runs[static_cast<std::size_t>(run)].State)) {
+    CaptureRunState(state_, type, startVertex, count, &gl.scratch);
+    run = -1;
+    // The latest run of this state, looking back past runs the draw may overtake.
+    for (auto i = static_cast<int>(gl.runs.size()) - 1; i >= 0; --i) {
+      const TRunState& other = gl.runs[static_cast<std::size_t>(i)].State;
+      if (other == gl.scratch) {
+        run = i;
+        break;
+      }
+      if (!other.OrderFree() || !gl.scratch.OrderFree()) break;
+    }
+    if (run < 0) {
+      run = static_cast<int>(gl.runs.size());
+      gl.runs.push_back({gl.scratch, state_.Texture(), state_.Stream()});
+      if (auto* t = static_cast<TGlTexture*>(state_.Texture().get())) t->Queued = true;
+      static_cast<TGlVertexBuffer&>(*state_.Stream()).Queued = true;
+    }
+    gl.currentRun = run;
+    stateChanged_ = false;
+  }
+  ++gl.runs[static_cast<std::size_t>(run)].Instances;
+  gl.draws.emplace_back(static_cast<std::uint32_t>(run), MakeInstance(s.World, s.View));
   return kResultOk;
+}
+
+void TGlDevice::DrawQueued() {
+  TGl& gl = *gl_;
+  if (gl.runs.empty()) return;
+  // Each run's instances side by side, in the order they were drawn.
+  std::uint32_t first = 0;
+  for (TGl::TRun& run : gl.runs) {
+    run.First = first;
+    first += run.Instances;
+    run.Instances = 0;
+  }
+  gl.instances.resize(gl.draws.size());
+  for (const auto& [run, instance] : gl.draws) {
+    TGl::TRun& r = gl.runs[run];
+    gl.instances[r.First + r.Instances++] = instance;
+  }
+  glBindVertexArray(gl.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.instanceBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(gl.instances.size() * sizeof(TInstance)),
+               gl.instances.data(), GL_STREAM_DRAW);
+  // Resources made or changed since the last time bound their textures and buffers.
+  gl.texture = 0;
+  gl.layoutStream = nullptr;
+
+  auto count = [this] { ++counters_.StateChanges; };
+  auto enable = [&](GLenum cap, bool on, bool* held) {
+    if (gl.known && *held == on) return;
+    if (on) {
+      glEnable(cap);
+    } else {
+      glDisable(cap);
+    }
+    *held = on;
+    count();
+  };
+  for (TGl::TRun& run : gl.runs) {
+    const TRunState& s = run.State;
+    // Fixed states.
+    enable(GL_DEPTH_TEST, s.Get(TRenderState::ZEnable) != 0, &gl.depthTest);
+    const bool blend = s.Get(TRenderState::AlphaBlendEnable) != 0;
+    enable(GL_BLEND, blend, &gl.blend);
+    if (blend) {
+      const GLenum source = GlBlend(s.Get(TRenderState::SrcBlend));
+      const GLenum dest = GlBlend(s.Get(TRenderState::DestBlend));
+      if (!gl.known || source != gl.blendSource || dest != gl.blendDest) {
+        glBlendFunc(source, dest);
+        gl.blendSource = source;
+        gl.blendDest = dest;
+        count();
+      }
+    }
+    // Counter-clockwise culling removes what runs counter-clockwise on screen: clockwise is
+    // front.
+    const std::uint32_t cull = s.Get(TRenderState::CullMode);
+    enable(GL_CULL_FACE, cull != CullNone, &gl.cull);
+    if (cull != CullNone) {
+      const GLenum front = cull == CullCounterClockwise ? GL_CW : GL_CCW;
+      if (!gl.known || front != gl.frontFace) {
+        glFrontFace(front);
+        glCullFace(GL_BACK);
+        gl.frontFace = front;
+        count();
+      }
+    }
+    gl.known = true;
+
+    // The program and the uniforms it has not seen yet.
+    TProgram* program = const_cast<TProgram*>(gl.Program(TProgramKey(s)));
+    if (!program) continue;
+    if (program->Name != gl.program) {
+      glUseProgram(program->Name);
+      gl.program = program->Name;
+      count();
+    }
+    if (gl.projectionSerial == 0 || !(s.Projection == gl.projection)) {
+      gl.projection = s.Projection;
+      ++gl.projectionSerial;
+    }
+    if (program->ProjectionSerial != gl.projectionSerial) {
+      glUniformMatrix4fv(program->At[TProgram::Projection], 1, GL_FALSE, &s.Projection._11);
+      program->ProjectionSerial = gl.projectionSerial;
+      count();
+    }
+    if (program->Key.Lighting) {
+      if (gl.materialSerial == 0 || !(s.Material == gl.material)) {
+        gl.material = s.Material;
+        ++gl.materialSerial;
+      }
+      if (program->MaterialSerial != gl.materialSerial) {
+        const TMaterial& m = s.Material;
+        const auto& at = program->At;
+        glUniform4f(at[TProgram::MaterialDiffuse], m.Diffuse.r, m.Diffuse.g, m.Diffuse.b,
+                    m.Diffuse.a);
+        glUniform3f(at[TProgram::MaterialAmbient], m.Ambient.r, m.Ambient.g, m.Ambient.b);
+        glUniform3f(at[TProgram::MaterialSpecular], m.Specular.r, m.Specular.g, m.Specular.b);
+        glUniform3f(at[TProgram::MaterialEmissive], m.Emissive.r, m.Emissive.g, m.Emissive.b);
+        glUniform1f(at[TProgram::MaterialPower], m.Power);
+        program->MaterialSerial = gl.materialSerial;
+        count();
+      }
+      if (gl.lightsSerial == 0 || !SameLighting(s, gl.lighting)) {
+        gl.lighting = s;
+        ++gl.lightsSerial;
+      }
+      if (program->LightsSerial != gl.lightsSerial) {
+        const TColor ambient = s.Get(TRenderState::Ambient);
+        const auto& at = program->At;
+        glUniform3f(at[TProgram::GlobalAmbient], static_cast<float>(ColorRed(ambient)) / 255,
+                    static_cast<float>(ColorGreen(ambient)) / 255,
+                    static_cast<float>(ColorBlue(ambient)) / 255);
+        if (s.LightCount > 0) {
+          const TLightUniforms u = LightUniforms(s);
+          const GLsizei n = s.LightCount;
+          glUniform3fv(at[TProgram::LightVector], n, u.Vector.data());
+          glUniform3fv(at[TProgram::LightDiffuse], n, u.Diffuse.data());
+          glUniform3fv(at[TProgram::LightSpecular], n, u.Specular.data());
+          glUniform3fv(at[TProgram::LightAmbient], n, u.Ambient.data());
+          glUniform1fv(at[TProgram::LightRange], n, u.Range.data());
+          glUniform3fv(at[TProgram::LightAttenuation], n, u.Attenuation.data());
+        }
+        program->LightsSerial = gl.lightsSerial;
+        count();
+      }
+    }
+
+    // The texture and its filters.
+    const auto* texture = static_cast<const TGlTexture*>(run.Texture.get());
+    const GLuint name = texture ? texture->Name() : gl.white;
+    if (name != gl.texture) {
+      glBindTexture(GL_TEXTURE_2D, name);
+      gl.texture = name;
+      count();
+    }
+    auto filter = [](std::uint32_t f) { return f == TexfPoint ? GL_NEAREST : GL_LINEAR; };
+    const GLint mag = filter(s.Get(TTextureStageState::MagFilter));
+    const GLint min = filter(s.Get(TTextureStageState::MinFilter));
+    if (mag != gl.magFilter || min != gl.minFilter) {
+      glSamplerParameteri(gl.sampler, GL_TEXTURE_MAG_FILTER, mag);
+      glSamplerParameteri(gl.sampler, GL_TEXTURE_MIN_FILTER, min);
+      gl.magFilter = mag;
+      gl.minFilter = min;
+      count();
+    }
+
+    // The vertex layout, then the instances of this run.
+    auto& stream = static_cast<TGlVertexBuffer&>(*run.Stream);
+    const TVertexLayout layout = VertexLayout(s.Fvf);
+    if (gl.layoutStream != &stream || gl.layoutFvf != s.Fvf || gl.layoutStride != s.Stride) {
+      glBindBuffer(GL_ARRAY_BUFFER, stream.Name());
+      const auto stride = static_cast<GLsizei>(s.Stride);
+      auto attribute = [stride](GLuint index, int offset, GLint size, GLenum kind, GLboolean norm) {
+        if (offset < 0) {
+          glDisableVertexAttribArray(index);
+          return;
+        }
+        glEnableVertexAttribArray(index);
+        glVertexAttribPointer(index, size, kind, norm, stride,
+                              reinterpret_cast<const void*>(static_cast<std::uintptr_t>(offset)));
+      };
+      attribute(0, 0, 3, GL_FLOAT, GL_FALSE);
+      attribute(1, layout.Normal, 3, GL_FLOAT, GL_FALSE);
+      attribute(2, layout.Diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+      attribute(3, layout.TexCoord, 2, GL_FLOAT, GL_FALSE);
+      // What a format lacks reads as a zero normal, opaque white and (0, 0).
+      if (layout.Normal < 0) glVertexAttrib3f(1, 0, 0, 0);
+      if (layout.Diffuse < 0) glVertexAttrib4f(2, 1, 1, 1, 1);
+      if (layout.TexCoord < 0) glVertexAttrib2f(3, 0, 0);
+      gl.layoutStream = &stream;
+      gl.layoutFvf = s.Fvf;
+      gl.layoutStride = s.Stride;
+      count();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, gl.instanceBuffer);
+    for (GLuint column = 0; column < kInstanceColumns; ++column) {
+      const std::size_t offset =
+          run.First * sizeof(TInstance) + (column < 4 ? column * 16 : 64 + (column - 4) * 12);
+      glVertexAttribPointer(kInstanceWorldView + column, column < 4 ? 4 : 3, GL_FLOAT, GL_FALSE,
+                            sizeof(TInstance), reinterpret_cast<const void*>(offset));
+    }
+
+    const auto instances = static_cast<GLsizei>(run.Instances);
+    const std::uint32_t vertices = PrimitiveVertexCount(s.Type, s.Count);
+    if (s.Type == PtTriangleList) {
+      const TIndexedRange& range =
+          stream.IndexedRange(s.Start, vertices, s.Stride, static_cast<std::uint32_t>(layout.Size));
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, range.Indices);
+      glDrawElementsInstanced(GL_TRIANGLES, range.IndexCount, GL_UNSIGNED_INT, nullptr, instances);
+    } else {
+      glDrawArraysInstanced(GL_TRIANGLE_STRIP, static_cast<GLint>(s.Start),
+                            static_cast<GLsizei>(vertices), instances);
+    }
+    ++counters_.Draws;
+  }
+
+  for (TGl::TRun& run : gl.runs) {
+    if (auto* t = static_cast<TGlTexture*>(run.Texture.get())) t->Queued = false;
+    static_cast<TGlVertexBuffer&>(*run.Stream).Queued = false;
+  }
+  gl.runs.clear();
+  gl.draws.clear();
+  gl.currentRun = -1;
+  stateChanged_ = true;
 }
 
 }  // namespace vz

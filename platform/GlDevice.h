@@ -1,11 +1,26 @@
-// The render device on OpenGL 3.3 core. One shader program reproduces the fixed-function
-// pipeline the game was drawn with: per-vertex lighting in camera space, texture stage 0 with its
-// modulate and select operations, blending, depth test and culling, all driven by the persistent
-// states of TRenderDevice.
+// The render device on OpenGL 3.3 core. It reproduces the fixed-function pipeline the game was
+// drawn with: per-vertex lighting in camera space, texture stage 0 with its modulate and select
+// operations, blending, depth test and culling, all driven by the persistent states of
+// TRenderDevice.
 //
-// The device draws into a back buffer of its own (a framebuffer object of the size it was made
-// with); Present copies the frame to the window, scaled to fit it with its proportions kept
-// (black bars fill the rest), and keeps it for ReadPresentedFrame. Resources made by this device
+// What a frame costs is kept to what it shows:
+// - Draws are queued, not issued at once. A draw whose whole state (everything but the world
+//   matrix) and vertex range equal an earlier queued draw's joins it: the queue is drawn as one
+//   instanced OpenGL draw per run, the world matrices riding along per instance. A draw joins an
+//   earlier run past later ones only when it and every run in between are opaque and depth
+//   tested, where the order cannot change the picture; with blending the order stays as called.
+//   The queue is drawn before anything that could change what it reads (an Unlock of a buffer or
+//   texture it uses, Clear, Present) and when the device goes.
+// - Each combination of states in use gets a shader program of its own, compiled the first time
+//   it is needed and kept: no program branches on a state at each vertex or pixel.
+// - OpenGL state and uniforms are sent only when they differ from what OpenGL already holds.
+// - A triangle-list range is drawn through an index list made once per range (and again after
+//   its bytes change), so each distinct vertex is shaded once.
+//
+// The device draws into a back buffer of its own (framebuffer objects of the size it was made
+// with, two taking turns); Present copies the frame to the window, scaled to fit it with its
+// proportions kept (black bars fill the rest), and the frame just shown stays readable for
+// ReadPresentedFrame while the next one is drawn into the other. Resources made by this device
 // must be used only with it; resources that outlive the device stay valid as memory but no longer
 // reach OpenGL.
 #pragma once
@@ -42,43 +57,67 @@ class TGlDevice final : public TRenderDevice {
   TResult Present() override;
   TImage ReadPresentedFrame() override;
   void SetTransform(TTransformState state, const TMatrix& matrix) override {
+    // The world matrix travels with each draw; the others are part of a run's state.
+    if (state != TTransformState::World) stateChanged_ = true;
     state_.SetTransform(state, matrix);
   }
-  void SetMaterial(const TMaterial& material) override { state_.SetMaterial(material); }
+  void SetMaterial(const TMaterial& material) override {
+    stateChanged_ = true;
+    state_.SetMaterial(material);
+  }
   void SetLight(std::uint32_t index, const TLight& light) override {
+    stateChanged_ = true;
     state_.SetLight(index, light);
   }
   TResult LightEnable(std::uint32_t index, bool enable) override {
+    stateChanged_ = true;
     return state_.LightEnable(index, enable);
   }
   TResult SetRenderState(TRenderState state, std::uint32_t value) override {
+    stateChanged_ = true;
     return state_.SetRenderState(state, value);
   }
   TResult SetTexture(std::uint32_t stage, const TTextureRef& texture) override;
   TResult SetTextureStageState(std::uint32_t stage, TTextureStageState state,
                                std::uint32_t value) override {
+    stateChanged_ = true;
     return state_.SetTextureStageState(stage, state, value);
   }
-  TResult SetVertexShader(std::uint32_t fvf) override { return state_.SetVertexShader(fvf); }
+  TResult SetVertexShader(std::uint32_t fvf) override {
+    stateChanged_ = true;
+    return state_.SetVertexShader(fvf);
+  }
   TResult SetStreamSource(std::uint32_t stream, const TVertexBufferRef& buffer,
                           std::uint32_t stride) override;
   TResult DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
                         std::uint32_t count) override;
+  TDeviceCounters Counters() const override { return counters_; }
+
+  // Draws every queued draw now. The device calls it itself whenever the order of events needs
+  // it; resources call it before they change what a queued draw reads.
+  void DrawQueued();
+
+  // Shared with every resource of this device: the device to ask to draw the queue, null once
+  // it is gone.
+  struct TLink {
+    TGlDevice* Device;
+  };
 
  private:
-  struct TGl;  // OpenGL object names and uniform locations
+  struct TGl;  // OpenGL objects, the programs made so far, the queue and what OpenGL holds
 
   TGlDevice(TGlContext& context, int width, int height);
   bool Init(std::string* error);
-  void ApplyPipeline();
 
   TGlContext& context_;
   int width_, height_;
   std::unique_ptr<TGl> gl_;
   TDeviceState state_;
+  // A state setter ran since the last draw: the next draw compares its state with the queue's.
+  bool stateChanged_ = true;
   bool presented_ = false;
-  // Shared with every resource of this device; false once the device is gone.
-  std::shared_ptr<bool> alive_;
+  TDeviceCounters counters_;
+  std::shared_ptr<TLink> link_;
 };
 
 }  // namespace vz

@@ -327,6 +327,15 @@ struct TImage {
 
 // ---- The device ---------------------------------------------------------------------------------
 
+// What a device has done since it was made, for time demos and benchmarks: the draws it handed
+// to the renderer (after merging), the state changes it sent (programs, textures, uniforms,
+// fixed states, vertex layouts), and the frames presented.
+struct TDeviceCounters {
+  std::uint64_t Draws = 0;
+  std::uint64_t StateChanges = 0;
+  std::uint64_t Frames = 0;
+};
+
 class TRenderDevice {
  public:
   virtual ~TRenderDevice() = default;
@@ -387,6 +396,9 @@ class TRenderDevice {
   // vertices run past the end of the buffer.
   virtual TResult DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
                                 std::uint32_t count) = 0;
+
+  // The counts so far; all zero on a device that does not draw.
+  virtual TDeviceCounters Counters() const { return {}; }
 };
 
 // How many vertices `count` primitives of `type` read.
