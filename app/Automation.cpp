@@ -147,7 +147,9 @@ void TAutomation::AfterFrame(TMainWindow& window, long frame) {
 }
 
 void TAutomation::FrameTimed(double microseconds) {
-  if (options_.TimeDemo) frameMicroseconds_.push_back(microseconds);
+  if (!options_.TimeDemo) return;
+  frameMicroseconds_.push_back(microseconds);
+  if (Gpu.Device) deviceCounters_ = Gpu.Device->Counters();
 }
 
 void TAutomation::Finish(int* exitCode) {
@@ -176,6 +178,11 @@ void TAutomation::ReportTimeDemo() const {
       "ms\n",
       t.size(), total / 1e6, static_cast<double>(t.size()) / (total / 1e6), t.front() / 1000,
       t[t.size() / 2] / 1000, t.back() / 1000);
+  // What the renderer was asked for, on average over the frames presented.
+  const auto frames = static_cast<double>(std::max<std::uint64_t>(deviceCounters_.Frames, 1));
+  std::printf("draws per frame %.1f\nstate changes per frame %.1f\n",
+              static_cast<double>(deviceCounters_.Draws) / frames,
+              static_cast<double>(deviceCounters_.StateChanges) / frames);
 }
 
 }  // namespace vz

@@ -12,6 +12,7 @@
 
 #include "app/RunOptions.h"
 #include "app/Script.h"
+#include "platform/RenderDevice.h"
 
 namespace vz {
 
@@ -66,6 +67,7 @@ class TAutomation {
   bool realTimeRecording_ = false;
   std::uint32_t lastRealClock_ = 0;
   std::vector<double> frameMicroseconds_;  // the time demo's frame times
+  TDeviceCounters deviceCounters_;         // what the device did by the time demo's last frame
 };
 
 }  // namespace vz
