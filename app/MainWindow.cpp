@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <thread>
 
 #include "app/DeviceResources.h"
 #include "app/Settings.h"
@@ -106,6 +107,7 @@ int TMainWindow::Run() {
     automation_.FrameTimed(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
             .count());
+    if (!options_.TimeDemo) PaceFrame(started);
     if (frames_ > frame) automation_.AfterFrame(*this, frame);
   }
   automation_.RecordQuit(frames_ > 0 ? frames_ - 1 : 0);
@@ -202,6 +204,18 @@ void TMainWindow::OnRestore() {
   if (!InitKeyboard() || !AcquireKeyboard(true)) return QuitNow(1);
   KeySnapshot.Ready = true;
   active_ = true;
+}
+
+void TMainWindow::PaceFrame(std::chrono::steady_clock::time_point started) {
+  // A swap that waited for the vertical blank used up the frame's time already; a swap that
+  // returned at once (vertical sync off, or a display that ignores it) leaves the rest of the
+  // refresh period to sleep through. Headless runs are tests and tools: they never wait.
+  if (options_.Headless) return;
+  const auto period = std::chrono::duration<double>(1.0 / window_->RefreshRate());
+  const auto left = started +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(period) -
+                    std::chrono::steady_clock::now();
+  if (left > std::chrono::milliseconds(1)) std::this_thread::sleep_for(left);
 }
 
 void TMainWindow::RestoreDevice() {

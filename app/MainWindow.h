@@ -2,6 +2,7 @@
 // and restore, the fatal-error path and shutdown.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ class TMainWindow {
  private:
   void Handle(const TWindowEvent& event);
   void PaintLoading();
+  // Sleeps out the rest of the display's refresh period after a frame that began at `started`,
+  // when presenting did not wait for it.
+  void PaceFrame(std::chrono::steady_clock::time_point started);
   // The device's buffers, models, lights, camera and pictures after a full-screen restore.
   void RestoreDevice();
   // The panel, fade and effects quads, the effects quad written at start opacity; `logLine` goes

@@ -386,6 +386,14 @@ void TWindow::ScreenSize(int* width, int* height) const {
   SDL_GetWindowSize(Sdl(window_), width, height);
 }
 
+int TWindow::RefreshRate() const {
+  SDL_DisplayMode mode;
+  if (!headless_ && SDL_GetWindowDisplayMode(Sdl(window_), &mode) == 0 && mode.refresh_rate > 0) {
+    return mode.refresh_rate;
+  }
+  return 60;
+}
+
 void TWindow::Minimize() {
   if (!headless_) SDL_MinimizeWindow(Sdl(window_));
 }

@@ -63,6 +63,9 @@ class TWindow {
   bool FullScreen() const { return fullScreen_; }
   // The screen's size in pixels (the window's own size when headless).
   void ScreenSize(int* width, int* height) const;
+  // The refresh rate of the window's display in frames a second; 60 when the display does not
+  // say (or there is none).
+  int RefreshRate() const;
 
   void Minimize();
   void Maximize();
