@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -350,6 +351,15 @@ class TGlTexture final : public TTexture {
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width(), Height(), f.format, f.type, Bytes().data());
+    // OpenGL holds the texels now; a later LockRect reads them back.
+    DropTexels();
+  }
+  void Download(std::span<std::uint8_t> texels) override {
+    if (!link_->Device) return;
+    const TGlTexelFormat f = GlTexelFormat(Format());
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, f.format, f.type, texels.data());
   }
 
  private:
@@ -623,6 +633,9 @@ struct TGlDevice::TGl {
     TTextureRef Texture;
     TVertexBufferRef Stream;
     std::uint32_t Instances = 0, First = 0;  // First: its first instance in the instance buffer
+    // The camera-space depth of the nearest instance's origin: among runs whose order is free,
+    // the nearer go first, so that the depth test spares the pixels of what lies behind them.
+    float Depth = std::numeric_limits<float>::max();
   };
 
   std::vector<TProgram> programs;
@@ -641,6 +654,7 @@ struct TGlDevice::TGl {
   std::vector<std::pair<std::uint32_t, TInstance>> draws;
   std::vector<TInstance> instances;  // draws, ordered by run, as uploaded
   int currentRun = -1;               // the run the last draw joined
+  std::vector<std::uint32_t> order;  // the runs in the order they are drawn
   TRunState scratch;
 
   // What OpenGL holds now, so that only changes are sent; `known` false after anything else may
@@ -658,8 +672,8 @@ struct TGlDevice::TGl {
   TRunState lighting;
   std::uint64_t projectionSerial = 0, materialSerial = 0, lightsSerial = 0;
 
-  const TProgram* Program(const TProgramKey& key) {
-    for (const TProgram& p : programs) {
+  TProgram* Program(const TProgramKey& key) {
+    for (TProgram& p : programs) {
       if (p.Key == key) return &p;
     }
     std::string error;
@@ -892,17 +906,33 @@ TResult TGlDevice::DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
     gl.currentRun = run;
     stateChanged_ = false;
   }
-  ++gl.runs[static_cast<std::size_t>(run)].Instances;
-  gl.draws.emplace_back(static_cast<std::uint32_t>(run), MakeInstance(s.World, s.View));
+  TGl::TRun& joined = gl.runs[static_cast<std::size_t>(run)];
+  ++joined.Instances;
+  const TInstance& instance =
+      gl.draws.emplace_back(static_cast<std::uint32_t>(run), MakeInstance(s.World, s.View)).second;
+  joined.Depth = std::min(joined.Depth, instance.WorldView[14]);
   return kResultOk;
 }
 
 void TGlDevice::DrawQueued() {
   TGl& gl = *gl_;
   if (gl.runs.empty()) return;
+  // Runs whose order is free (opaque, depth tested) and that follow one another are drawn
+  // nearest first.
+  gl.order.resize(gl.runs.size());
+  for (std::uint32_t i = 0; i < gl.order.size(); ++i) gl.order[i] = i;
+  for (auto from = gl.order.begin(); from != gl.order.end();) {
+    auto to = from;
+    while (to != gl.order.end() && gl.runs[*to].State.OrderFree()) ++to;
+    std::stable_sort(from, to, [&](std::uint32_t a, std::uint32_t b) {
+      return gl.runs[a].Depth < gl.runs[b].Depth;
+    });
+    from = to == gl.order.end() ? to : to + 1;
+  }
   // Each run's instances side by side, in the order they were drawn.
   std::uint32_t first = 0;
-  for (TGl::TRun& run : gl.runs) {
+  for (std::uint32_t i : gl.order) {
+    TGl::TRun& run = gl.runs[i];
     run.First = first;
     first += run.Instances;
     run.Instances = 0;
@@ -931,7 +961,8 @@ void TGlDevice::DrawQueued() {
     *held = on;
     count();
   };
-  for (TGl::TRun& run : gl.runs) {
+  for (std::uint32_t i : gl.order) {
+    TGl::TRun& run = gl.runs[i];
     const TRunState& s = run.State;
     // Fixed states.
     enable(GL_DEPTH_TEST, s.Get(TRenderState::ZEnable) != 0, &gl.depthTest);
@@ -963,7 +994,7 @@ void TGlDevice::DrawQueued() {
     gl.known = true;
 
     // The program and the uniforms it has not seen yet.
-    TProgram* program = const_cast<TProgram*>(gl.Program(TProgramKey(s)));
+    TProgram* program = gl.Program(TProgramKey(s));
     if (!program) continue;
     if (program->Name != gl.program) {
       glUseProgram(program->Name);
