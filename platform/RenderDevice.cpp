@@ -131,6 +131,10 @@ TTexture::TTexture(int width, int height, TFormat format)
 TResult TTexture::LockRect(TLockedRect* locked) {
   *locked = {};
   if (locked_) return kResultInvalidCall;
+  if (texels_.empty()) {
+    texels_.resize(static_cast<std::size_t>(height_) * static_cast<std::size_t>(Pitch()));
+    Download(texels_);
+  }
   locked_ = true;
   locked->Pitch = Pitch();
   locked->Bits = texels_.data();

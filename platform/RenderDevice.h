@@ -275,8 +275,10 @@ struct TLockedRect {
   std::uint8_t* Bits = nullptr;
 };
 
-// A texture of one level, Width x Height texels of one format, kept in main memory. Texel row 0
-// is v = 0 and column 0 is u = 0.
+// A texture of one level, Width x Height texels of one format. Texel row 0 is v = 0 and column 0
+// is u = 0. The texels are kept in main memory until UnlockRect hands them over; a device that
+// keeps its own copy of them may then let the main-memory copy go (Bytes() is empty), and
+// LockRect brings it back with the texels as they were.
 class TTexture : public TLiveCount<TTexture> {
  public:
   TTexture(int width, int height, TFormat format);
@@ -295,14 +297,19 @@ class TTexture : public TLiveCount<TTexture> {
   TResult UnlockRect();
   bool IsLocked() const { return locked_; }
 
-  // The texel at column x of row `row`, as stored, and widened to a TColor.
+  // The texel at column x of row `row`, as stored, and widened to a TColor. Only while the
+  // main-memory copy is there (out of range otherwise).
   std::uint32_t Texel(int x, int row) const;
   TColor TexelColor(int x, int row) const { return DecodeTexel(format_, Texel(x, row)); }
   std::span<const std::uint8_t> Bytes() const { return texels_; }
 
  protected:
-  // Called by UnlockRect; the OpenGL texture uploads its texels.
+  // Called by UnlockRect; the OpenGL texture uploads its texels, then drops them.
   virtual void Upload() {}
+  // Called by LockRect when the main-memory copy was dropped, to fill it again.
+  virtual void Download(std::span<std::uint8_t> /*texels*/) {}
+  // Lets the main-memory copy go.
+  void DropTexels() { std::vector<std::uint8_t>().swap(texels_); }
 
  private:
   int width_, height_;
