@@ -339,6 +339,8 @@ void TMainWindow::InitAll() {
     KeySnapshot.Ready = true;
     DebugLog("InitDI - done");
     LoadHighScores();
+    // Nobody hears a headless run: its themes run their course without being synthesized.
+    Music.Synthesized = !options_.Headless || options_.HeadlessMusic;
     switch (StartAudio()) {
       case TAudioStart::MusicInitFailed:
         return FatalError("InitDirectMusic", 1);

@@ -13,6 +13,7 @@ class TMainWindow;
 // What the command line asks of a run.
 struct TRunOptions {
   bool Headless = false;                   // no window on any screen, no sound device
+  bool HeadlessMusic = false;              // synthesize the music even when headless
   std::optional<std::uint64_t> Seed;       // the random generator's seed (default: the clock)
   std::optional<std::uint32_t> FixedStep;  // a virtual clock moving this many ms per idle pass
   std::uint32_t ClockStart = 0;            // the virtual clock's first value

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
                  "Record this run as a demo into FILE (replay it with --script)");
   app.add_option("--timedemo", timeDemo,
                  "Replay FILE as fast as possible and print the frame timings");
+  app.add_flag("--headless-music", run.HeadlessMusic,
+               "Synthesize the music in a headless run too (it is not, unheard)");
   app.add_flag("--background-only", run.BackgroundOnly,
                "Draw only the background (a floor for timing runs)");
   app.add_option("--clock-start", clockStart, "The virtual clock's first value in ms")

@@ -78,7 +78,11 @@ bool InitMusic() {
     return false;
   }
   SetMusicVolume();
-  if (!g_music.Synth->LoadSoundFont(Music.SoundFontPath, &error)) MusicNote("no music: " + error);
+  if (!Music.Synthesized) {
+    g_music.Synth->SetEffects(false);
+  } else if (!g_music.Synth->LoadSoundFont(Music.SoundFontPath, &error)) {
+    MusicNote("no music: " + error);
+  }
   if (!InitMusicPort()) {
     ReleaseMusic();
     return false;

@@ -29,6 +29,10 @@ struct TMusic {
   std::uint32_t ThemeStartTime = 0;  // clock reading when the current theme was started
   // The General MIDI SoundFont (kDefaultSoundFont unless a test points elsewhere).
   std::string SoundFontPath = kDefaultSoundFont;
+  // Whether the music is synthesized (the default). Off (headless runs), the synthesizer loads
+  // no SoundFont and runs no effects: the themes run their course unheard, so the rotation goes
+  // on as it would with sound, at almost no cost in time or memory.
+  bool Synthesized = true;
 };
 
 extern TMusic Music;

@@ -180,6 +180,12 @@ void TMidiSynth::RenderPiece(float* block, int frames) {
     playing_ = false;
 }
 
+void TMidiSynth::SetEffects(bool on) {
+  std::lock_guard guard(lock_);
+  fluid_synth_reverb_on(fluid_->Synth, -1, on ? 1 : 0);
+  fluid_synth_chorus_on(fluid_->Synth, -1, on ? 1 : 0);
+}
+
 void TMidiSynth::Render(std::int16_t* stereo, int frames) {
   std::lock_guard guard(lock_);
   float* block = fluid_->Block.data();

@@ -50,6 +50,9 @@ class TMidiSynth {
   // It scales the finished output, reverb included. The first block is rendered at the gain set
   // by then; later changes are spread over one block so that they do not click.
   void SetGain(double gain);
+  // Reverb and chorus on (as made) or off. Without a SoundFont nothing sounds, but the effects
+  // still run over the silence; a synthesizer nobody hears turns them off.
+  void SetEffects(bool on);
 
   // Fills `frames` interleaved 16-bit stereo frames and moves the song on by that time.
   void Render(std::int16_t* stereo, int frames);
