@@ -1,10 +1,13 @@
 // Process entry: the command line, the game and user folders, then the main window's run.
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "app/MainWindow.h"
+#include "platform/Errors.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -18,6 +21,32 @@ fs::path ExecutableDir(const char* argv0) {
   if (!ec) return self.parent_path();
   return fs::absolute(argv0, ec).parent_path();
 }
+
+// A whole number from lo to hi, refused with the range in plain figures (CLI11's own range
+// checks print their bounds as doubles).
+CLI::Validator WholeNumber(long lo, long hi) {
+  const std::string range = hi == LONG_MAX
+                                ? std::to_string(lo) + " or more"
+                                : "from " + std::to_string(lo) + " to " + std::to_string(hi);
+  return CLI::Validator(
+      [lo, hi, range](const std::string& text) -> std::string {
+        long value = 0;
+        const char* end = text.data() + text.size();
+        const auto [last, ec] = std::from_chars(text.data(), end, value);
+        if (ec != std::errc() || last != end || value < lo || value > hi) {
+          return "takes a whole number " + range;
+        }
+        return {};
+      },
+      range);
+}
+
+// An option naming a file or folder: an empty value would quietly mean the default.
+const CLI::Validator kNotEmpty(
+    [](const std::string& text) -> std::string {
+      return text.empty() ? "needs a value, not an empty one" : "";
+    },
+    "");
 
 }  // namespace
 
@@ -35,12 +64,12 @@ int main(int argc, char** argv) {
   app.add_option("--user-dir", userDir,
                  "One folder for config.ini, highscores.dat, debug.txt and result.txt");
   app.add_option("--seed", seed, "Seed of the random generator (default: the clock)")
-      ->check(CLI::NonNegativeNumber);
+      ->check(WholeNumber(0, LONG_MAX));
   app.add_option("--fixed-step", fixedStep,
                  "Run on a virtual clock advancing MS milliseconds per frame")
-      ->check(CLI::Range(1L, 1000L));
+      ->check(WholeNumber(1, 1000));
   app.add_option("--frames", frames, "Shut down normally after N frames")
-      ->check(CLI::PositiveNumber);
+      ->check(WholeNumber(1, LONG_MAX));
   app.add_option("--screenshot", run.Screenshot, "Write the last frame as a PNG file at the end");
   std::string timeDemo, windowSize;
   app.add_option("--window", windowSize,
@@ -57,10 +86,10 @@ int main(int argc, char** argv) {
   app.add_flag("--background-only", run.BackgroundOnly,
                "Draw only the background (a floor for timing runs)");
   app.add_option("--clock-start", clockStart, "The virtual clock's first value in ms")
-      ->check(CLI::Range(0L, 4294967295L));
+      ->check(WholeNumber(0, 4294967295L));
   app.add_option("--game", run.StartGameType,
                  "Start in a game of TYPE (1 Classic, 2 Advanced, 3 Special, 4 Crazy)")
-      ->check(CLI::Range(1, 4));
+      ->check(WholeNumber(1, 4));
   app.footer(
       "Files read: the data tree (data/, textures/, sounds/, music/) in the game folder, and\n"
       "config.ini ([Options]: FullScreen, VSync, Rotation Speed, Keys Sensetive...; [Settings]).\n"
@@ -73,7 +102,20 @@ int main(int argc, char** argv) {
       "Keys: arrows, Space, Ctrl, P, Esc; Alt+Enter switches between window and full screen.\n"
       "A game controller plays too: D-pad or left stick, A (drop), B (drop, no grace), Y (turn),\n"
       "Start (pause), Back (leave).");
-  CLI11_PARSE(app, argc, argv);
+  for (const char* name : {"--data-dir", "--user-dir", "--screenshot", "--script", "--record",
+                           "--timedemo", "--window"}) {
+    app.get_option(name)->check(kNotEmpty);
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    // Every refused command line ends the same way as the game's own checks below.
+    std::fprintf(stderr, "Vexel Zuriz: %s\nRun with --help for the options.\n",
+                 vz::Clipped(e.what(), 300).c_str());
+    return 2;
+  }
 
   if (seed >= 0) run.Seed = static_cast<std::uint64_t>(seed);
   if (fixedStep > 0) run.FixedStep = static_cast<std::uint32_t>(fixedStep);
@@ -99,6 +141,16 @@ int main(int argc, char** argv) {
   std::error_code ec;
   for (std::string* path : {&run.Screenshot, &run.Script, &run.Record}) {
     if (!path->empty()) *path = fs::absolute(*path, ec).string();
+  }
+  // Files written at the end of a run: a missing folder would lose the whole run.
+  for (const std::string* path : {&run.Screenshot, &run.Record}) {
+    if (path->empty()) continue;
+    const fs::path folder = fs::path(*path).parent_path();
+    if (!fs::is_directory(folder, ec)) {
+      std::fprintf(stderr, "Vexel Zuriz: cannot write %s: the folder %s does not exist\n",
+                   path->c_str(), folder.c_str());
+      return 2;
+    }
   }
   const vz::TGameDir game = dataDir.empty()
                                 ? vz::FindGameDir(ExecutableDir(argv[0]).string())

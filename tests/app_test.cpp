@@ -1,5 +1,6 @@
 // The real program, headless, end to end: what it writes, what it shows, how it fails.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdio>
@@ -103,8 +104,79 @@ TEST_F(GameRun, HelpAndVersionAnswerAndBadArgumentsAreRefused) {
   const TRun version = RunGame("--version");
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_NE(version.Output.find("Vexel Zuriz"), std::string::npos);
-  EXPECT_NE(RunGame("--frames -3").ExitCode, 0);
-  EXPECT_NE(RunGame("--no-such-option").ExitCode, 0);
+}
+
+TEST_F(GameRun, BadArgumentsAreRefusedWithExitCode2AndAPlainMessageBeforeAnythingRuns) {
+  struct TCase {
+    std::string Args, Says;
+  };
+  const std::string missing = (dir_ / "no-such-folder").string();
+  const TCase cases[] = {
+      {"--frames 0", "--frames: takes a whole number 1 or more"},
+      {"--frames -3", "1 or more"},
+      {"--frames abc", "1 or more"},
+      {"--fixed-step 1001", "from 1 to 1000"},
+      {"--game 5", "from 1 to 4"},
+      {"--seed -1", "0 or more"},
+      {"--clock-start 4294967296", "from 0 to 4294967295"},
+      {"--no-such-option", "--no-such-option"},
+      {"--frames", "--frames"},
+      {"--user-dir ''", "--user-dir: needs a value"},
+      {"--script ''", "--script: needs a value"},
+      {"--record " + missing + "/demo.txt", "the folder " + missing + " does not exist"},
+      {"--screenshot " + missing + "/shot.png", "the folder " + missing + " does not exist"},
+      {"--no-such-option " + std::string(5000, 'x'), "xxx..."},
+  };
+  for (const TCase& c : cases) {
+    // A run that is not refused ends by itself.
+    const bool framed = c.Args.find("--frames") != std::string::npos;
+    const TRun run = RunGame(UserArgs() + (framed ? " " : " --frames 2 ") + c.Args);
+    EXPECT_EQ(run.ExitCode, 2) << c.Args << "\n" << run.Output;
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Args << "\n" << run.Output;
+    EXPECT_EQ(run.Output.find("0.000000"), std::string::npos) << run.Output;
+    EXPECT_LT(run.Output.size(), 1000u) << c.Args;
+    // Refused before start-up: nothing written into the player's folder.
+    EXPECT_TRUE(fs::is_empty(dir_ / "user")) << c.Args;
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(GameRun, ScriptsThatAreNoFileOrTooLargeAreRefusedWithAShortMessage) {
+  struct TCase {
+    std::string Script, Says;
+  };
+  const fs::path script = dir_ / "script.txt";
+  const std::string huge = "at 0 tap " + std::string(1 << 20, 'Q') + "\n";
+  const TCase cases[] = {
+      {"/dev/zero", "/dev/zero: not a regular file"},
+      {dir_.string(), dir_.string() + ": not a regular file"},
+      {"huge-line", script.string() + ", line 1: unknown key 'QQQ"},
+      {"too-large", script.string() + ": larger than 16 MiB, the most the game reads of one file"},
+  };
+  for (const TCase& c : cases) {
+    std::string path = c.Script;
+    if (c.Script == "huge-line") {
+      test::WriteBytes(script, huge);
+      path = script.string();
+    } else if (c.Script == "too-large") {
+      test::WriteBytes(script, std::string((16 << 20) + 1, '#'));
+      path = script.string();
+    }
+    const TRun run = RunGame(UserArgs() + " --script " + path);
+    EXPECT_EQ(run.ExitCode, 2) << c.Script << "\n" << run.Output.substr(0, 500);
+    EXPECT_NE(run.Output.find(c.Says), std::string::npos) << run.Output.substr(0, 500);
+    EXPECT_LT(run.Output.size(), 1000u) << c.Script;
+  }
+}
+
+TEST_F(GameRun, AHighScoreFileThatIsAFifoStopsStartUpNamingItAndIsLeftAsItWas) {
+  const fs::path scores = dir_ / "user" / "highscores.dat";
+  ASSERT_EQ(mkfifo(scores.c_str(), 0600), 0);
+  const TRun run = RunGame(UserArgs() + " --frames 10");
+  EXPECT_NE(run.ExitCode, 0);
+  EXPECT_NE(run.Output.find(scores.string() + ": not a regular file"), std::string::npos)
+      << run.Output;
+  EXPECT_TRUE(fs::is_fifo(scores));
 }
 
 }  // namespace
