@@ -81,7 +81,7 @@ struct TLineReader {
     std::int32_t v = 0;
     if (!ParseInt(w, v) || v < lo || v > hi) {
       Fail(std::string(what) + " must be a whole number from " + std::to_string(lo) + " to " +
-           std::to_string(hi) + ", not '" + w + "'");
+           std::to_string(hi) + ", not " + Quoted(w));
     }
     return v;
   }
@@ -103,11 +103,14 @@ struct TLineReader {
   }
   void End() {
     std::string extra;
-    if (Words >> extra) Fail("unexpected '" + extra + "' at the end of the line");
+    if (Words >> extra) Fail("unexpected " + Quoted(extra) + " at the end of the line");
   }
 };
 
 constexpr long kMaxFrame = 2000000000L;
+
+// A recorded demo of hours of play stays far below this.
+constexpr std::size_t kScriptLimit = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -147,7 +150,7 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
       in.End();
       continue;
     }
-    if (directive != "at") in.Fail("unknown directive '" + directive + "'");
+    if (directive != "at") in.Fail("unknown directive " + Quoted(directive));
     sawAt = true;
     TScriptEvent e;
     e.Line = lineNumber;
@@ -156,7 +159,7 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
     auto key = [&]() -> const TScriptKey& {
       const std::string name = in.Word("key");
       const TScriptKey* k = FindScriptKey(name);
-      if (k == nullptr) in.Fail("unknown key '" + name + "'");
+      if (k == nullptr) in.Fail("unknown key " + Quoted(name));
       return *k;
     };
     if (what == "step") {
@@ -187,14 +190,14 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
       e.Value = static_cast<std::uint32_t>(in.Number("row", 1, 20));
       e.Text = in.Word("pattern");
       if (e.Text.size() != 10 || e.Text.find_first_not_of(".12345678") != std::string::npos) {
-        in.Fail("a glass row is 10 characters of '.' and '1' to '8', not '" + e.Text + "'");
+        in.Fail("a glass row is 10 characters of '.' and '1' to '8', not " + Quoted(e.Text));
       }
     } else if (what == "next" || what == "current") {
       e.Kind = what == "next" ? TScriptEvent::Next : TScriptEvent::Current;
       e.Value = static_cast<std::uint32_t>(in.Number("kind", 1, 7));
       e.Turn = static_cast<int>(in.Number("turn", 1, 4));
     } else {
-      in.Fail("unknown action '" + what + "'");
+      in.Fail("unknown action " + Quoted(what));
     }
     if (e.Kind != TScriptEvent::Type && e.Kind != TScriptEvent::Shot &&
         e.Kind != TScriptEvent::Dump)
@@ -207,7 +210,7 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
 }
 
 TScript LoadScript(const std::string& fileName) {
-  const auto text = ReadFileIfExists(fileName);
+  const auto text = ReadFileIfExists(fileName, kScriptLimit);
   if (!text) throw InOutError(fileName + ": cannot open the script");
   return ParseScript(fileName, *text);
 }

@@ -26,4 +26,11 @@ class InOutError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Bad input in a message: cut after max characters, so that a huge line or value never floods
+// the message; Quoted puts it in single quotes.
+inline std::string Clipped(const std::string& text, std::size_t max) {
+  return text.size() <= max ? text : text.substr(0, max) + "...";
+}
+inline std::string Quoted(const std::string& text) { return "'" + Clipped(text, 40) + "'"; }
+
 }  // namespace vz

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -60,15 +60,42 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   }
 }
 
-std::optional<std::string> ReadFileIfExists(const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InOutError(path + ": cannot open the file");
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (in.bad()) throw InOutError(path + ": cannot read the file");
-  return buffer.str();
+std::optional<std::string> ReadFileIfExists(const std::string& path, std::size_t limit) {
+  // Opened without waiting, so that a FIFO is refused instead of waiting for a writer.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw InOutError(path + ": cannot open the file");
+  }
+  struct TCloser {
+    int Fd;
+    ~TCloser() { close(Fd); }
+  } closer{fd};
+  struct stat info {};
+  if (fstat(fd, &info) != 0) throw InOutError(path + ": cannot read the file");
+  if (!S_ISREG(info.st_mode)) throw InOutError(path + ": not a regular file");
+  const std::string tooLarge = path + ": larger than " +
+                               (limit % (1 << 20) == 0 ? std::to_string(limit >> 20) + " MiB"
+                                                       : std::to_string(limit) + " bytes") +
+                               ", the most the game reads of one file";
+  if (static_cast<std::uintmax_t>(info.st_size) > limit) throw InOutError(tooLarge);
+  std::string data(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t size = 0;
+  for (;;) {
+    // The file may grow while it is read: one byte past the limit is enough to refuse it.
+    if (size == data.size())
+      data.resize(std::min(limit + 1, std::max<std::size_t>(4096, size * 2)));
+    const ssize_t n = read(fd, data.data() + size, data.size() - size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw InOutError(path + ": cannot read the file");
+    }
+    if (n == 0) break;
+    size += static_cast<std::size_t>(n);
+    if (size > limit) throw InOutError(tooLarge);
+  }
+  data.resize(size);
+  return data;
 }
 
 }  // namespace vz

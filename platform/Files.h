@@ -1,6 +1,7 @@
 // File helpers that keep a player's data safe: a save never leaves a damaged file behind.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -11,8 +12,13 @@ namespace vz {
 // the file when any step fails; the old file is then left as it was.
 void WriteFileAtomically(const std::string& path, const std::string& data);
 
-// The whole file, or nothing when it does not exist. Raises InOutError when it exists but cannot
-// be read.
-std::optional<std::string> ReadFileIfExists(const std::string& path);
+// The most the game reads of any one file unless a reader sets its own limit.
+inline constexpr std::size_t kReadLimit = std::size_t{64} << 20;
+
+// The whole file, or nothing when it does not exist. Raises InOutError naming the file when it
+// exists but cannot be read, is not a regular file (a folder, a FIFO, a device) or holds more than
+// limit bytes: a file the player points the game at can neither hang it nor fill its memory.
+std::optional<std::string> ReadFileIfExists(const std::string& path,
+                                            std::size_t limit = kReadLimit);
 
 }  // namespace vz

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/Checked.h"
 #include "platform/Clock.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Matrix.h"
 #include "platform/Random.h"
 #include "platform/TextFile.h"
@@ -117,6 +123,44 @@ TEST(Checked, IndexOutsideTheRangeRaisesRangeError) {
 TEST(Checked, ScoreAdditionRaisesOverflowError) {
   EXPECT_EQ(CheckedAdd(2147483640, 7), 2147483647);
   EXPECT_THROW(CheckedAdd(2147483647, 1), OverflowError);
+}
+
+// The message of the InOutError that reading raises, or "" when it reads.
+std::string ReadFailure(const std::string& path, std::size_t limit = kReadLimit) {
+  try {
+    ReadFileIfExists(path, limit);
+  } catch (const InOutError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST(ReadFile, OnlyRegularFilesWithinTheLimitAreRead) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vz_read_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "file").string(), fifo = (dir / "fifo").string();
+  std::ofstream(file, std::ios::binary) << std::string(1 << 20, 'x');
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  EXPECT_EQ(ReadFileIfExists(file)->size(), std::size_t{1} << 20);
+  EXPECT_EQ(ReadFileIfExists((dir / "missing").string()), std::nullopt);
+  EXPECT_EQ(ReadFileIfExists(file + "/below-a-file"), std::nullopt);
+  // A FIFO with no writer would wait for ever; a folder or a device is no file to read either.
+  EXPECT_EQ(ReadFailure(fifo), fifo + ": not a regular file");
+  EXPECT_EQ(ReadFailure(dir.string()), dir.string() + ": not a regular file");
+  EXPECT_EQ(ReadFailure("/dev/zero"), "/dev/zero: not a regular file");
+  // The limit: exactly at it reads, one byte past it is refused naming the file and the limit.
+  EXPECT_EQ(ReadFailure(file, std::size_t{1} << 20), "");
+  EXPECT_EQ(ReadFailure(file, (std::size_t{1} << 20) - 1),
+            file + ": larger than 1048575 bytes, the most the game reads of one file");
+  fs::remove_all(dir);
+}
+
+TEST(ReadFile, QuotedInputIsCutShort) {
+  EXPECT_EQ(Quoted("abc"), "'abc'");
+  EXPECT_EQ(Quoted(std::string(1000, 'y')), "'" + std::string(40, 'y') + "...'");
 }
 
 TEST(TextReader, NumbersSkipBlanksAndLineEndsAndUseTheFullStop) {
