@@ -2,12 +2,16 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "app/MainWindow.h"
+#include "app/Settings.h"
+#include "game/HighScores.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -47,6 +51,10 @@ const CLI::Validator kNotEmpty(
       return text.empty() ? "needs a value, not an empty one" : "";
     },
     "");
+
+// Closing the terminal or logging out of the desktop hangs the game up: it ends the way SIGTERM
+// ends it (a quit event that saves the player's files), not killed on the spot.
+void HangUp(int) { std::raise(SIGTERM); }
 
 }  // namespace
 
@@ -163,6 +171,9 @@ int main(int argc, char** argv) {
   } else {
     vz::SetUserDirs(vz::DefaultUserDirs(game));
   }
+  // A save killed half-way leaves its temporary file behind: the next start clears it away.
+  vz::RemoveSaveLeftovers(vz::ConfigPath());
+  vz::RemoveSaveLeftovers(vz::HighScoresPath());
   fs::current_path(gameDir, ec);
   if (ec) {
     std::fprintf(stderr, "Vexel Zuriz: cannot enter the game folder %s: %s\n", gameDir.c_str(),
@@ -170,6 +181,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // Started with hang-ups ignored (nohup), the game keeps ignoring them.
+  if (std::signal(SIGHUP, HangUp) == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
   vz::TMainWindow window(run);
   return window.Run();
 }

@@ -22,10 +22,13 @@ namespace {
   throw InOutError(path + ": " + what + ": " + std::strerror(err));
 }
 
+// The temporary file's suffix; mkstemp replaces the six X with letters and digits.
+constexpr char kTemporarySuffix[] = ".XXXXXX";
+
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, const std::string& data) {
-  std::string tmpl = path + ".XXXXXX";
+  std::string tmpl = path + kTemporarySuffix;
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
@@ -57,6 +60,31 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
     const int err = errno;
     unlink(tmp.c_str());
     Fail(path, "cannot replace the file", err);
+  }
+}
+
+void RemoveSaveLeftovers(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path file(path);
+  const std::string prefix = file.filename().string() + ".";
+  const std::size_t length = prefix.size() + sizeof kTemporarySuffix - 2;
+  auto isLetterOrDigit = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  };
+  std::error_code ec;
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != length || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const auto suffix = name.begin() + static_cast<std::ptrdiff_t>(prefix.size());
+    // A suffix of six small letters reads as a word ("backup"): more likely the player's copy
+    // than one leftover in about two hundred, so it stays.
+    if (!std::all_of(suffix, name.end(), isLetterOrDigit) ||
+        std::all_of(suffix, name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      continue;
+    }
+    std::error_code kind;
+    if (it->is_regular_file(kind) && !it->is_symlink(kind)) fs::remove(it->path(), kind);
   }
 }
 

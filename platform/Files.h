@@ -12,6 +12,11 @@ namespace vz {
 // the file when any step fails; the old file is then left as it was.
 void WriteFileAtomically(const std::string& path, const std::string& data);
 
+// Removes what WriteFileAtomically leaves beside path when the process is killed half-way through
+// a save: regular files named path + "." + six letters or digits (not six small letters, which
+// read as a word the player chose). Nothing else is touched.
+void RemoveSaveLeftovers(const std::string& path);
+
 // The most the game reads of any one file unless a reader sets its own limit.
 inline constexpr std::size_t kReadLimit = std::size_t{64} << 20;
 

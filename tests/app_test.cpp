@@ -179,5 +179,58 @@ TEST_F(GameRun, AHighScoreFileThatIsAFifoStopsStartUpNamingItAndIsLeftAsItWas) {
   EXPECT_TRUE(fs::is_fifo(scores));
 }
 
+// Closing the terminal or logging out sends SIGHUP: the game ends as SIGTERM ends it, saving the
+// player's files, and exits normally.
+TEST_F(GameRun, HangingUpClosesTheGameLikeSigtermAndSavesThePlayersFiles) {
+  for (const std::string signal : {"TERM", "HUP"}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(dir_ / "user");
+    fs::create_directories(dir_ / "user");
+    const std::string user = (dir_ / "user").string();
+    test::WriteBytes(dir_ / "close.sh", R"(set -u
+user=$1 signal=$2 game=$3
+"$game" --headless --fixed-step 16 --frames 100000000 --user-dir "$user" >/dev/null 2>&1 &
+pid=$!
+for i in $(seq 1200); do
+  grep -q "DirectSound+DirectMusic - done" "$user/debug.txt" 2>/dev/null && break
+  sleep 0.1
+done
+kill -"$signal" $pid
+wait $pid
+echo $?
+)");
+    FILE* pipe = popen(
+        ("bash " + (dir_ / "close.sh").string() + " " + user + " " + signal + " " VZ_GAME_BINARY)
+            .c_str(),
+        "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[32] = {};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    pclose(pipe);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(line), "0\n");
+    EXPECT_TRUE(fs::exists(dir_ / "user" / "config.ini"));
+    EXPECT_TRUE(fs::exists(dir_ / "user" / "highscores.dat"));
+  }
+}
+
+// A save killed half-way leaves its temporary file (the file's name and six characters) beside
+// the player's file: start-up removes exactly those and nothing that only looks like one.
+TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfASaveKilledHalfWay) {
+  const fs::path user = dir_ / "user";
+  const std::string leftovers[] = {"config.ini.a1B2c3", "highscores.dat.ZZ09zz"};
+  const std::string kept[] = {"config.ini.backup",     "config.ini.a1B2c3d", "highscores.dat.a1B2c",
+                              "highscores.dat.a1-2c3", "notes.txt.a1B2c3",   "config.ini"};
+  for (const std::string& name : leftovers) test::WriteBytes(user / name, "half");
+  for (const std::string& name : kept) test::WriteBytes(user / name, "[Settings]\n");
+  fs::create_directories(user / "highscores.dat.DIRabc");
+
+  const TRun run = RunGame(UserArgs() + " --frames 2");
+  EXPECT_EQ(run.ExitCode, 0) << run.Output;
+  for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(user / name)) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(user / name)) << name;
+  EXPECT_TRUE(fs::is_directory(user / "highscores.dat.DIRabc"));
+}
+
 }  // namespace
 }  // namespace vz
