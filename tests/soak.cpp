@@ -71,6 +71,7 @@ struct TSample {
   long ResidentKiB = 0, AnonKiB = 0, HeapKiB = 0;
   long Textures = 0, Buffers = 0, Models = 0;
   long Sparks = 0, FlyingRows = 0, SoundRequests = 0;
+  bool EveryScreenSeen = false;  // a pause, a game over and a name entered have been drawn
 };
 
 TSample Take(long frame) {
@@ -329,7 +330,10 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
   run.WindowHeight = 240;
   run.BeforeFrame = [&](TMainWindow& window, long frame) {
     bot.Frame(window);
-    if (frame % sampleEvery == 0) samples.push_back(Take(frame));
+    if (frame % sampleEvery == 0) {
+      samples.push_back(Take(frame));
+      samples.back().EveryScreenSeen = bot.Pauses > 0 && bot.GamesOver > 0 && bot.NamesEntered > 0;
+    }
     if (frame > 0 && frame % (30 * sampleEvery) == 0) {
       std::fprintf(
           stderr, "soak: %.0f simulated minutes, %.0f s\n",
@@ -349,7 +353,11 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
 
   // The first minute warms up (pictures, the synthesizer's instruments, the allocator's pools);
   // after it the figures must stay flat.
-  const std::size_t warm = std::min(samples.size() / 4, static_cast<std::size_t>(6));
+  // The device compiles a shader for each new combination of states, so the warm-up also lasts
+  // until every screen (the high-score page after a name, too) has been drawn for a while; the
+  // second half must still hold a quarter of the run.
+  std::size_t warm = std::min(samples.size() / 4, static_cast<std::size_t>(6));
+  while (warm < samples.size() / 2 && !samples[warm - 1].EveryScreenSeen) ++warm;
   const TSample& first = samples[warm];
   const TSample& last = samples.back();
   auto maxOf = [&](long TSample::*field, std::size_t from, std::size_t to) {
@@ -360,6 +368,8 @@ int Soak(double minutes, std::uint32_t step, std::uint64_t seed) {
   const std::size_t half = warm + (samples.size() - warm) / 2;
   std::printf("soak: %.1f simulated minutes, %ld frames of %u ms, %.1f s of real time\n", minutes,
               frames, step, seconds);
+  std::printf("warm-up: the first %.1f minutes\n",
+              static_cast<double>(samples[warm].Frame) * step / 60000.0);
   std::printf("games started: Classic %ld, Advanced %ld, Special %ld, Crazy %ld\n",
               bot.GamesStarted(1), bot.GamesStarted(2), bot.GamesStarted(3), bot.GamesStarted(4));
   std::printf("games over %ld, aborted %ld, pauses %ld, names entered %ld, figures dropped %ld\n",
