@@ -155,9 +155,10 @@ constexpr const char* kUniformNames[] = {
     "uLightDiffuse",     "uLightSpecular",   "uLightAmbient",    "uLightRange",
     "uLightAttenuation", "uTexture"};
 
-// Attribute locations: the vertex's own, then the instance's world-view matrix (four columns)
-// and normals' matrix (three columns).
-constexpr GLuint kInstanceWorldView = 4, kInstanceNormal = 8, kInstanceColumns = 7;
+// Attribute locations: the vertex's own, then the instance's world-view matrix (four columns,
+// from 4) and right after it the normals' matrix (three columns, from 8: the shader's
+// aNormalMatrix).
+constexpr GLuint kInstanceWorldView = 4, kInstanceColumns = 7;
 
 // Whether a shader compiled or a program linked (`status`); if not, the log in *error after
 // `what`.
