@@ -28,9 +28,18 @@ class InOutError : public std::runtime_error {
 
 // Bad input in a message: cut after max characters, so that a huge line or value never floods
 // the message; Quoted puts it in single quotes.
+// Both are built by appending: GCC 12 at -O3 takes "'" + text for an overlapping copy.
 inline std::string Clipped(const std::string& text, std::size_t max) {
-  return text.size() <= max ? text : text.substr(0, max) + "...";
+  if (text.size() <= max) return text;
+  std::string clipped(text, 0, max);
+  clipped.append("...");
+  return clipped;
 }
-inline std::string Quoted(const std::string& text) { return "'" + Clipped(text, 40) + "'"; }
+inline std::string Quoted(const std::string& text) {
+  std::string quoted(1, '\'');
+  quoted.append(Clipped(text, 40));
+  quoted.push_back('\'');
+  return quoted;
+}
 
 }  // namespace vz
