@@ -232,7 +232,7 @@ TEST(AudioContent, ARecogniserHearsEveryAnnouncementAsItsPhrase) {
 
 struct TMidiNote {
   std::uint32_t Tick = 0, End = 0;
-  int Channel = 0, Key = 0;
+  int Channel = 0, Key = 0, Velocity = 0;
 };
 
 struct TMidiFile {
@@ -243,6 +243,7 @@ struct TMidiFile {
   std::map<int, int> Programs;            // channel -> first program
   std::set<int> KeySignatures;            // sharps * 2 + minor
   int BeatsPerBar = 0;
+  std::vector<std::pair<std::uint32_t, std::string>> Markers;  // in the order of the file
   std::uint32_t EndTick = 0;
   std::vector<std::string> Faults;
 
@@ -292,7 +293,7 @@ TMidiFile ReadMidi(const std::string& path) {
     std::uint32_t tick = 0;
     int status = 0;
     bool ended = false;
-    std::map<std::pair<int, int>, std::uint32_t> sounding;
+    std::map<std::pair<int, int>, std::pair<std::uint32_t, int>> sounding;  // tick, velocity
     auto varLength = [&]() {
       std::uint32_t v = 0;
       for (int i = 0; i < 4 && p < end; ++i) {
@@ -312,6 +313,7 @@ TMidiFile ReadMidi(const std::string& path) {
         if (type == 0x51) f.Tempi[tick] = Be(b, p, 3);
         if (type == 0x58) f.BeatsPerBar = std::uint8_t(b[p]);
         if (type == 0x59) f.KeySignatures.insert(std::int8_t(b[p]) * 2 + std::uint8_t(b[p + 1]));
+        if (type == 0x06) f.Markers.push_back({tick, b.substr(p, length)});
         if (type == 0x2F) ended = true;
         p += length;
       } else if (status == 0xF0 || status == 0xF7) {
@@ -323,13 +325,13 @@ TMidiFile ReadMidi(const std::string& path) {
         if (kind == 0xC0 && !f.Programs.count(channel)) f.Programs[channel] = d1;
         if (kind == 0x90 && d2 > 0) {
           if (sounding.count({channel, d1})) f.Faults.push_back("a note struck while sounding");
-          sounding[{channel, d1}] = tick;
+          sounding[{channel, d1}] = {tick, d2};
         } else if (kind == 0x80 || kind == 0x90) {
           const auto on = sounding.find({channel, d1});
           if (on == sounding.end()) {
             f.Faults.push_back("a note-off without its note");
           } else {
-            f.Notes.push_back({on->second, tick, channel, d1});
+            f.Notes.push_back({on->second.first, tick, channel, d1, on->second.second});
             sounding.erase(on);
           }
         }
@@ -371,7 +373,8 @@ TEST(AudioContent, ThemesAreCompleteGeneralMidiPieces) {
 }
 
 // The tune (channel 1) starts its notes on the first beat of a bar on a note of the harmony
-// sounding there (pad and bass, channels 3 and 5), almost always.
+// sounding there (pad and bass, channels 3 and 5), almost always; a lead playing alone has no
+// harmony to agree with.
 TEST(AudioContent, ThemeTunesAgreeWithTheirChords) {
   for (int n = 1; n <= 12; ++n) {
     SCOPED_TRACE(ThemePath(n));
@@ -385,6 +388,7 @@ TEST(AudioContent, ThemeTunesAgreeWithTheirChords) {
       for (const TMidiNote& h : f.Notes)
         if ((h.Channel == 2 || h.Channel == 4) && h.Tick <= tune.Tick && h.End > tune.Tick)
           harmony.insert(h.Key % 12);
+      if (harmony.empty()) continue;
       ++downbeats;
       if (harmony.count(tune.Key % 12)) ++agreeing;
     }
@@ -432,6 +436,95 @@ TEST(AudioContent, ThemesDifferInKeyTempoAndInstruments) {
   const double slowest = 60e6 / *tempi.rbegin(), fastest = 60e6 / *tempi.begin();
   EXPECT_LE(slowest, 90.0);
   EXPECT_GE(fastest, 140.0);
+}
+
+// Each theme labels its intro, sections and ending with markers; the labels must be true of the
+// notes, and no two themes may share a plan: an evening of play must not hear one template.
+TEST(AudioContent, EveryThemeHasAPlanOfItsOwnThatItsNotesKeep) {
+  // The channels an intro of each kind may sound on; a cold start has no intro.
+  const std::map<std::string, std::set<int>> introChannels = {{"intro: drum fill", {9}},
+                                                              {"intro: pad swell", {2}},
+                                                              {"intro: solo lead", {0}},
+                                                              {"intro: pickup", {0, 9}},
+                                                              {"intro: build-up", {2, 3, 4, 9}}};
+  std::set<std::string> layouts, intros, endings;
+  int modulating = 0, steady = 0;
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE(ThemePath(n));
+    const TMidiFile f = ReadMidi(ThemePath(n));
+    ASSERT_GE(f.Markers.size(), 5u);
+    const auto& [endingTick, ending] = f.Markers.back();
+    ASSERT_EQ(ending.rfind("ending: ", 0), 0u) << ending;
+    std::string layout;
+    for (std::size_t i = 0; i + 1 < f.Markers.size(); ++i) layout += f.Markers[i].second + " | ";
+    EXPECT_TRUE(layouts.insert(layout).second) << "the same plan as another theme: " << layout;
+    modulating += layout.find('+') != std::string::npos;
+    endings.insert(ending.substr(0, ending.find(',')));
+    const std::uint32_t beat = std::uint32_t(f.Division), bar = beat * std::uint32_t(f.BeatsPerBar);
+
+    // The intro sounds only on its kind's channels; a cold start opens with the whole band.
+    const auto& [firstTick, first] = f.Markers.front();
+    ASSERT_EQ(firstTick, 0u);
+    std::set<int> opening;
+    const std::uint32_t introEnd = f.Markers[1].first;
+    for (const TMidiNote& note : f.Notes)
+      if (note.Tick < (first.rfind("intro: ", 0) == 0 ? introEnd : bar))
+        opening.insert(note.Channel);
+    if (first.rfind("intro: ", 0) == 0) {
+      intros.insert(first);
+      ASSERT_TRUE(introChannels.count(first)) << first;
+      for (int channel : opening)
+        EXPECT_TRUE(introChannels.at(first).count(channel)) << first << ": channel " << channel + 1;
+      EXPECT_GE(opening.size(), first == "intro: build-up" ? 3u : 1u) << first;
+    } else {
+      intros.insert("cold start");
+      EXPECT_GE(opening.size(), 4u) << "a cold start on " << opening.size() << " parts";
+    }
+
+    // A ritardando shows in the tempo map and nowhere else.
+    const bool ritardando = ending.find("ritardando") != std::string::npos;
+    EXPECT_EQ(f.Tempi.size() > 1, ritardando) << ending;
+    steady += !ritardando;
+
+    // How the last notes sound: a button is short, a fade-out dies away, every other ending holds.
+    std::vector<TMidiNote> last, before;
+    for (const TMidiNote& note : f.Notes) {
+      if (note.Channel == 9) continue;
+      if (note.Tick >= endingTick)
+        last.push_back(note);
+      else
+        before.push_back(note);
+    }
+    ASSERT_FALSE(last.empty());
+    const auto meanVelocity = [](const std::vector<TMidiNote>& notes) {
+      double sum = 0;
+      for (const TMidiNote& note : notes) sum += note.Velocity;
+      return sum / double(std::max<std::size_t>(1, notes.size()));
+    };
+    std::uint32_t longest = 0;
+    for (const TMidiNote& note : last) longest = std::max(longest, note.End - note.Tick);
+    if (ending.rfind("ending: button", 0) == 0) {
+      EXPECT_LE(longest, beat / 2) << ending;
+    } else {
+      EXPECT_GE(longest, 2 * beat) << ending;
+    }
+    if (ending.rfind("ending: fade-out", 0) == 0)
+      EXPECT_LT(meanVelocity(last), meanVelocity(before) * 0.4) << ending;
+    else
+      EXPECT_GT(meanVelocity(last), meanVelocity(before) * 0.6) << ending;
+    if (ending.rfind("ending: plagal", 0) == 0) {
+      // The bass steps from the subdominant's root to the tonic's: up a fourth or down a fifth.
+      std::vector<int> bass;
+      for (const TMidiNote& note : last)
+        if (note.Channel == 4) bass.push_back(note.Key);
+      ASSERT_EQ(bass.size(), 2u);
+      EXPECT_EQ((bass[1] - bass[0] + 12) % 12, 7) << ending;
+    }
+  }
+  EXPECT_GE(intros.size(), 5u);
+  EXPECT_GE(endings.size(), 4u);
+  EXPECT_GE(modulating, 6);
+  EXPECT_GE(steady, 4);
 }
 
 // ---- Determinism ----

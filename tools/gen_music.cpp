@@ -5,10 +5,12 @@
 // Each theme is musical material for the composer (tools/audio/Composer.h): its key, tempo and
 // metre, General MIDI instruments and mix, chord progressions for the intro, the A and B
 // sections, the bridge and the outro, the tune's motifs for A and B, the accompaniment, bass and
-// drum styles, and a form.
+// drum styles, and a plan: a form of its own, an intro, modulations, textures and an ending. It
+// prints each theme's plan.
 //
 // Usage: gen_music GAME_DIR
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,19 +23,169 @@ namespace vz::content {
 namespace {
 
 using K = TSectionKind;
+using I = TIntroStyle;
+using E = TEnding;
 
-// Intro, two A sections, B, A again, the bridge, B again, the last A lifted, outro.
-const std::vector<TSection> kSongForm = {{K::Intro, 1, 0}, {K::A, 2, 0}, {K::A, 2, 1},
-                                         {K::B, 3, 0},     {K::A, 2, 1}, {K::Bridge, 1, 0},
-                                         {K::B, 3, 1},     {K::A, 3, 2}, {K::Outro, 2, 0}};
-// A shorter form for slow themes.
-const std::vector<TSection> kShortForm = {{K::Intro, 1, 0}, {K::A, 2, 0},      {K::A, 2, 1},
-                                          {K::B, 3, 0},     {K::Bridge, 1, 0}, {K::A, 3, 2},
-                                          {K::Outro, 1, 0}};
-// A longer form for fast themes: B twice, and once more before the end.
-const std::vector<TSection> kLongForm = {
-    {K::Intro, 1, 0},  {K::A, 2, 0}, {K::A, 2, 1}, {K::B, 3, 0}, {K::B, 3, 1},
-    {K::Bridge, 1, 0}, {K::A, 2, 1}, {K::B, 3, 2}, {K::A, 3, 2}, {K::Outro, 2, 0}};
+// A theme's plan: its form, intro and ending. Every theme has its own layout of sections, keys
+// and textures, so that an evening of play does not hear one template.
+struct TPlan {
+  const char* FormName;
+  TIntroStyle Intro;
+  std::vector<TSection> Sections;  // after the intro
+  TEnding Ending;
+  bool Ritardando;
+  bool PicardyThird = false;
+};
+
+void Apply(TThemeDesign& d, const TPlan& plan) {
+  d.FormName = plan.FormName;
+  d.IntroStyle = plan.Intro;
+  d.Form.clear();
+  if (plan.Intro != I::ColdStart) d.Form.push_back({K::Intro, 1, 0});
+  d.Form.insert(d.Form.end(), plan.Sections.begin(), plan.Sections.end());
+  d.Form.push_back({K::Outro, d.Form.back().Intensity >= 3 ? 2 : 1, 0, d.Form.back().Shift});
+  d.Ending = plan.Ending;
+  d.Ritardando = plan.Ritardando;
+  d.PicardyThird = plan.PicardyThird;
+}
+
+// Sections: kind, intensity, variation, key shift in semitones, texture.
+const TPlan kPlans[12] = {
+    {"verse-chorus with bridge, last chorus up a step",
+     I::Pickup,
+     {{K::A, 2, 0},
+      {K::B, 3, 0},
+      {K::A, 2, 1, 0, kSwapComp},
+      {K::B, 3, 1, 0, kThirds},
+      {K::Bridge, 1, 0, 0, kBreakdown},
+      {K::B, 3, 1},
+      {K::B, 3, 2, 2, kThirds}},
+     E::Button,
+     false},
+    {"through-composed build, lifted a minor third",
+     I::DrumFill,
+     {{K::A, 1, 0, 0, kBreakdown},
+      {K::A, 2, 1},
+      {K::B, 2, 0},
+      {K::B, 3, 1, 0, kSwapComp},
+      {K::Bridge, 1, 0, 0, kBreakdown},
+      {K::B, 3, 2, 3},
+      {K::A, 3, 2, 3, kThirds}},
+     E::FadeOut,
+     false},
+    {"theme and variations, one in the subdominant",
+     I::PadSwell,
+     {{K::A, 1, 0},
+      {K::A, 2, 1, 0, kSwapComp},
+      {K::A, 2, 1, 5, kThirds},
+      {K::A, 3, 2, 0, kCallResponse}},
+     E::Plagal,
+     true},
+    {"double verse, double chorus",
+     I::ColdStart,
+     {{K::A, 2, 0},
+      {K::A, 2, 1, 0, kCallResponse},
+      {K::B, 3, 0},
+      {K::B, 3, 1, 0, kThirds},
+      {K::Bridge, 2, 0, 0, kBreakdown},
+      {K::A, 2, 1},
+      {K::B, 3, 2, 2},
+      {K::A, 3, 2, 2, kSwapComp}},
+     E::Button,
+     false},
+    {"rondo (A B A C A B A)",
+     I::BuildUp,
+     {{K::A, 2, 0},
+      {K::B, 3, 0, 0, kCallResponse},
+      {K::A, 2, 1},
+      {K::Bridge, 1, 0, 0, kBreakdown},
+      {K::A, 3, 1, 0, kThirds},
+      {K::B, 3, 1, 2},
+      {K::A, 3, 2, 2}},
+     E::Tag,
+     false},
+    {"AABA song form twice, the second time up a fourth",
+     I::SoloLead,
+     {{K::A, 1, 0},
+      {K::A, 2, 1},
+      {K::B, 2, 0},
+      {K::A, 2, 1, 0, kSwapComp},
+      {K::A, 2, 2, 5, kThirds},
+      {K::B, 3, 1, 5},
+      {K::A, 3, 2, 0, kCallResponse}},
+     E::HeldChord,
+     true,
+     true},
+    {"verse-chorus with a relative-minor bridge",
+     I::DrumFill,
+     {{K::A, 2, 0},
+      {K::A, 2, 1, 0, kSwapComp},
+      {K::B, 3, 0},
+      {K::A, 2, 1},
+      {K::Bridge, 1, 0},
+      {K::B, 3, 1, 0, kThirds},
+      {K::B, 3, 2, 2}},
+     E::HeldChord,
+     false},
+    {"ternary waltz (A B A) with a lifted return",
+     I::SoloLead,
+     {{K::A, 1, 0},
+      {K::A, 2, 1, 0, kCallResponse},
+      {K::B, 2, 0},
+      {K::B, 3, 1, 0, kThirds},
+      {K::Bridge, 1, 0, 0, kBreakdown},
+      {K::A, 2, 2, 0, kSwapComp},
+      {K::A, 3, 2, 2}},
+     E::HeldChord,
+     true,
+     true},
+    {"chase in rising keys",
+     I::ColdStart,
+     {{K::A, 3, 0},
+      {K::B, 3, 0},
+      {K::A, 2, 1, 2, kCallResponse},
+      {K::B, 3, 1, 2},
+      {K::Bridge, 1, 0, 0, kBreakdown},
+      {K::A, 3, 2, 4},
+      {K::B, 3, 2, 4, kThirds}},
+     E::Tag,
+     true},
+    {"verse-chorus with stop-time breaks",
+     I::PadSwell,
+     {{K::A, 1, 0},
+      {K::A, 2, 1, 0, kCallResponse},
+      {K::B, 2, 0, 0, kBreakdown},
+      {K::A, 2, 1, 0, kSwapComp},
+      {K::Bridge, 2, 0},
+      {K::B, 3, 1},
+      {K::A, 3, 2, 0, kThirds}},
+     E::FadeOut,
+     false},
+    {"pastoral ballad, its middle in the subdominant",
+     I::BuildUp,
+     {{K::A, 1, 0},
+      {K::A, 2, 1, 0, kSwapComp},
+      {K::B, 2, 0, 0, kCallResponse},
+      {K::A, 2, 1, 5},
+      {K::B, 3, 1, 5, kThirds},
+      {K::Bridge, 1, 0, 0, kBreakdown},
+      {K::A, 3, 2},
+      {K::A, 3, 2, 2, kThirds}},
+     E::Plagal,
+     false},
+    {"rondo finale, its last refrains up a step",
+     I::Pickup,
+     {{K::A, 2, 0},
+      {K::B, 3, 0},
+      {K::A, 2, 1, 0, kThirds},
+      {K::Bridge, 1, 0, 0, kSwapComp | kBreakdown},
+      {K::A, 3, 1, 0, kCallResponse},
+      {K::B, 3, 1, 2},
+      {K::A, 3, 2, 2, kThirds},
+      {K::B, 3, 2, 2}},
+     E::HeldChord,
+     true},
+};
 
 // The channel volumes below balance each theme's parts on the General MIDI SoundFont (the tune
 // on top, bass and drums a few decibels under it, the pad lowest) and bring the themes to one
@@ -128,7 +280,7 @@ std::vector<TThemeDesign> Themes() {
       "IV | V | vi V | I",
       {"4 2 2 4 4", "2 2 2 2 4 4", "4 4 8", "6 2 8", {1, 1, -2, 3}, {1, -1, -1, -1, 2, -1}, 2, -1},
       {"2 2 4 2 2 4", "4 4 4 4", "8 8", "8 8", {1, 1, -1, -1, 2}, {-1, -1, -1, -1}, 5, 1},
-      kSongForm,
+      {},
       101};
 
   // 2. Driving electronic: A minor, saw lead over crystal sixteenths, four on the floor.
@@ -161,7 +313,7 @@ std::vector<TThemeDesign> Themes() {
            4,
            -2},
           {"6 2 4 4", "2 2 2 2 2 2 4", "8 8", "4 12", {1, 1, -2}, {1, 1, 1, -1, -1, -1, -1}, 7, -1},
-          kLongForm,
+          {},
           202};
 
   // 3. Calm: A-flat major, ocarina and cello over piano arpeggios and a warm pad, brushes.
@@ -185,9 +337,9 @@ std::vector<TThemeDesign> Themes() {
           "vi | iii | IV | I | ii | vi | IV | V7",
           "ii7 | V7 | Imaj7 | vi7 | ii7 | V7 | IVmaj7 | V",
           "IV | V | IV | I",
-          {"6 2 8", "4 4 4 4", "8 8", "16", {-1, -1}, {1, 1, -1, -2}, 4, -1},
-          {"4 4 6 2", "8 4 4", "4 12", "16", {2, -1, -1}, {-1, 1, 1}, 2, 1},
-          kShortForm,
+          {"4 2 2 4 4", "2 2 4 4 4", "4 4 8", "8 8", {-1, -1, 2, -1}, {1, 1, -1, -2}, 4, -1},
+          {"4 4 4 2 2", "4 2 2 8", "4 4 8", "16", {2, -1, -1}, {-1, 1, 1}, 2, 1},
+          {},
           303};
 
   // 4. Hard driving: E minor, distorted guitar lead, power-chord eighths, rock kit.
@@ -220,7 +372,7 @@ std::vector<TThemeDesign> Themes() {
            4,
            1},
           {"8 4 4", "4 4 4 4", "8 8", "16", {1, 1}, {-1, 2, -1, -1}, 7, -1},
-          kLongForm,
+          {},
           404};
 
   // 5. Funky: F major with dominant sevenths, trumpet and trombone, clavinet stabs, slap bass.
@@ -247,7 +399,7 @@ std::vector<TThemeDesign> Themes() {
       "IV7 | V7 | IV7 | I7",
       {"3 3 2 -2 2 4", "2 2 3 3 2 -4", "4 4 8", "3 5 8", {0, 2, -1, -3}, {1, 1, -2, -1, 0}, 4, -1},
       {"-2 2 2 2 4 4", "4 4 2 2 4", "8 8", "4 12", {1, 1, 1, -3}, {-1, -1, 1, 1, -2}, 5, -1},
-      kSongForm,
+      {},
       505};
 
   // 6. Mysterious and floating: G Dorian, pan flute and horn, marimba, choir, half-time.
@@ -273,7 +425,7 @@ std::vector<TThemeDesign> Themes() {
           "bVII | IV | bVII | i",
           {"4 4 2 2 4", "6 2 4 4", "8 8", "12 -4", {2, -1, -1, -1}, {1, 1, -2, 1}, 4, -1},
           {"2 2 2 2 8", "4 4 8", "16", "16", {1, 1, 1, 1}, {-1, -2, 1}, 2, 1},
-          kSongForm,
+          {},
           606};
 
   // 7. Upbeat: E-flat major, alto saxophone over piano eighths and strings, rock beat.
@@ -295,7 +447,7 @@ std::vector<TThemeDesign> Themes() {
           "I | V | vi | IV",
           "I | V | vi | IV | I | V | IV V | I",
           "vi | IV | I | V | vi | IV | ii | V",
-          "IV | V | iii | vi | IV | V | IVmaj7 | V",
+          "vi | iii | vi | iii | IV | ii | IVmaj7 | V",
           "IV | V | IV | I",
           {"2 4 2 4 4",
            "2 2 2 2 2 2 4",
@@ -306,7 +458,7 @@ std::vector<TThemeDesign> Themes() {
            2,
            1},
           {"4 4 4 2 2", "8 4 4", "4 12", "16", {2, 1, -1, -1}, {-2, 1, -1}, 4, -1},
-          kSongForm,
+          {},
           707};
 
   // 8. Tender: C minor waltz, clarinet and cello, nylon guitar, brushes.
@@ -330,9 +482,9 @@ std::vector<TThemeDesign> Themes() {
           "bIII | bVII | i | bVI | iv | bVII | bIII | V",
           "bVI | bVII | bIII | bVI | iv | V | i | V",
           "iv | V | V7 | i",
-          {"6 2 4", "4 4 4", "8 4", "12", {-1, -1}, {1, -1, -1}, 4, -1},
-          {"4 2 2 4", "8 4", "4 4 4", "12", {1, 1, 1}, {-1, -1}, 2, 1},
-          kSongForm,
+          {"4 2 2 4", "2 2 4 4", "4 4 4", "12", {-1, -1, 2}, {1, -1, -1}, 4, -1},
+          {"4 2 2 4", "4 4 2 2", "4 4 4", "12", {1, 1, 1}, {-1, -1}, 2, 1},
+          {},
           808};
 
   // 9. Full speed: A major, square lead and synth brass, muted guitar eighths, rock kit.
@@ -359,7 +511,7 @@ std::vector<TThemeDesign> Themes() {
       "IV | V | bVII | I",
       {"2 2 4 2 2 4", "4 4 2 2 4", "4 4 8", "4 4 8", {0, 1, -1, 2, -2}, {1, 1, -1, -1, -2}, 4, -1},
       {"4 2 2 8", "2 2 2 2 4 4", "8 8", "16", {1, 1, 1}, {-1, -1, -1, -1, 2, -1}, 5, -1},
-      kLongForm,
+      {},
       909};
 
   // 10. Night-time groove: F-sharp minor, muted trumpet and tenor saxophone, electric piano.
@@ -385,7 +537,7 @@ std::vector<TThemeDesign> Themes() {
           "bVImaj7 | bVII | V | i",
           {"-2 2 2 2 4 4", "3 3 2 8", "8 8", "12 -4", {2, 1, -1, -2}, {-1, -1, -1, 1}, 2, 1},
           {"6 2 6 2", "4 4 4 4", "8 8", "16", {1, -2, 1}, {1, 1, -1, -1}, 4, -1},
-          kSongForm,
+          {},
           1010};
 
   // 11. Pastoral: G major in three, oboe and viola, harp, pizzicato bass.
@@ -411,7 +563,7 @@ std::vector<TThemeDesign> Themes() {
            "IV | V | V7 | I",
            {"4 2 2 4", "2 2 2 2 4", "12", "4 8", {1, 1, -2}, {-1, -1, 1, 1, -2}, 4, -1},
            {"6 2 4", "4 4 4", "12", "12", {1, 1}, {-1, -1, -1}, 4, -1},
-           kLongForm,
+           {},
            1111};
 
   // 12. The finale: D minor, violin and horn over string ostinato and brass, power drums.
@@ -444,9 +596,12 @@ std::vector<TThemeDesign> Themes() {
             2,
             -1},
            {"8 4 4", "4 4 8", "8 8", "16", {2, -1}, {-1, -1, -1}, 7, -1},
-           kLongForm,
+           {},
            1212};
-  for (TThemeDesign& d : t) d.LevelDb = kMixLevelDb;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    Apply(t[i], kPlans[i]);
+    t[i].LevelDb = kMixLevelDb;
+  }
   return t;
 }
 
@@ -462,6 +617,8 @@ int main(int argc, char** argv) {
       if (piece.Seconds < 95 || piece.Seconds > 175)
         throw std::runtime_error(themes[i].Title + " lasts " + std::to_string(piece.Seconds) +
                                  " s");
+      std::cout << "theme" << i + 1 << " " << themes[i].Title << " (" << int(piece.Seconds)
+                << " s): " << PlanText(themes[i]) << "\n";
       const std::string path = args[0] + "/music/theme" + std::to_string(i + 1) + ".mid";
       MakeParentFolders(path);
       std::ofstream file(path, std::ios::binary);

@@ -50,6 +50,7 @@ struct TChord {
   int Slot = 0;            // scale letter of the root, 0..6
   std::vector<int> Tones;  // semitones above the root, the root first
   std::vector<int> Slots;  // scale letters above the root's, one per tone
+  int Shift = 0;           // semitones the key of the chord's section lies above the theme's
   std::uint32_t Start = 0, End = 0;
 };
 
@@ -203,46 +204,94 @@ class TComposer {
     return D_.A;
   }
 
-  void LayOut() {
-    const std::uint32_t barTicks = std::uint32_t(BarSteps_) * kStep;
-    std::uint32_t tick = 0;
-    for (std::size_t s = 0; s < D_.Form.size(); ++s) {
-      const auto chords = ParseProgression(Progression(D_.Form[s].Kind));
-      for (std::size_t b = 0; b < chords.size(); ++b) {
-        TBar bar{tick, barTicks, chords[b], s, int(b), false};
-        const std::uint32_t share = barTicks / std::uint32_t(bar.Chords.size());
-        for (std::size_t k = 0; k < bar.Chords.size(); ++k) {
-          bar.Chords[k].Start = tick + std::uint32_t(k) * share;
-          bar.Chords[k].End = tick + std::uint32_t(k + 1) * share;
-        }
-        Bars_.push_back(bar);
-        tick += barTicks;
-      }
-    }
-    if (D_.Form.empty() || D_.Form.back().Kind != TSectionKind::Outro)
-      throw std::runtime_error("a theme ends with its outro");
-    TBar final{
-        tick, barTicks, {Bars_.back().Chords.back()}, D_.Form.size() - 1, Bars_.back().Index + 1,
-        true};
-    final.Chords[0].Start = tick;
-    final.Chords[0].End = tick + barTicks;
-    Bars_.push_back(final);
+  // The bars of a section as its progression and the ending lay them out: a drum fill or a
+  // pickup takes one bar of the intro, a fading outro plays twice, a tag restates the outro's
+  // last two bars.
+  std::vector<std::vector<TChord>> SectionChords(std::size_t s) const {
+    auto chords = ParseProgression(Progression(D_.Form[s].Kind));
+    const bool intro = D_.Form[s].Kind == TSectionKind::Intro;
+    if (intro && (D_.IntroStyle == TIntroStyle::DrumFill || D_.IntroStyle == TIntroStyle::Pickup))
+      chords.resize(1);
+    const auto repeat = [&chords](std::size_t bars) {
+      const std::vector<std::vector<TChord>> tail(chords.end() - std::ptrdiff_t(bars),
+                                                  chords.end());
+      chords.insert(chords.end(), tail.begin(), tail.end());
+    };
+    if (s + 1 == D_.Form.size() && D_.Ending == TEnding::FadeOut) repeat(chords.size());
+    if (s + 1 == D_.Form.size() && D_.Ending == TEnding::Tag && chords.size() >= 2) repeat(2);
+    for (auto& bar : chords)
+      for (TChord& c : bar) c.Shift = D_.Form[s].Shift;
+    return chords;
   }
 
-  // The tempo, slowing over the outro's last two bars into the held final chord.
+  void LayOut() {
+    if (D_.Form.empty() || D_.Form.back().Kind != TSectionKind::Outro)
+      throw std::runtime_error("a theme ends with its outro");
+    if ((D_.Form.front().Kind == TSectionKind::Intro) != (D_.IntroStyle != TIntroStyle::ColdStart))
+      throw std::runtime_error("a cold start has no intro, every other theme one");
+    const std::uint32_t barTicks = std::uint32_t(BarSteps_) * kStep;
+    std::uint32_t tick = 0;
+    auto add = [&](std::vector<TChord> chords, std::size_t s, int index, bool final,
+                   std::uint32_t length) {
+      TBar bar{tick, length, std::move(chords), s, index, final};
+      const std::uint32_t share = length / std::uint32_t(bar.Chords.size());
+      for (std::size_t k = 0; k < bar.Chords.size(); ++k) {
+        bar.Chords[k].Start = tick + std::uint32_t(k) * share;
+        bar.Chords[k].End = tick + std::uint32_t(k + 1) * share;
+      }
+      Bars_.push_back(bar);
+      tick += length;
+    };
+    for (std::size_t s = 0; s < D_.Form.size(); ++s) {
+      const auto chords = SectionChords(s);
+      for (std::size_t b = 0; b < chords.size(); ++b) add(chords[b], s, int(b), false, barTicks);
+    }
+    // The final bars: the amen's subdominant first, then the tonic chord (its third major when
+    // a minor theme ends on the Picardy third); a button is one short hit in half a bar.
+    const std::size_t last = D_.Form.size() - 1;
+    TChord tonic = Bars_.back().Chords.back();
+    if (D_.Ending == TEnding::Plagal) {
+      TChord amen = ParseChord(D_.Mode == TMode::Major ? "IV" : "iv");
+      amen.Shift = tonic.Shift;
+      add({amen}, last, Bars_.back().Index + 1, true, barTicks);
+    }
+    if (D_.PicardyThird && tonic.Tones.size() > 1) tonic.Tones[1] = 4;
+    add({tonic}, last, Bars_.back().Index + 1, true,
+        D_.Ending == TEnding::Button ? barTicks / std::uint32_t(D_.BeatsPerBar) * 2 : barTicks);
+  }
+
+  std::size_t FirstFinalBar() const {
+    std::size_t b = Bars_.size() - 1;
+    while (b > 0 && Bars_[b - 1].Final) --b;
+    return b;
+  }
+
+  // The tempo, slowing over the outro's last two bars into the final chord when the theme asks
+  // for a ritardando; the markers naming the intro, the sections and the ending.
   void Conduct() {
     TMidiTrack& t = Tracks_[0];
     t.Name(D_.Title);
     t.TimeSignature(0, D_.BeatsPerBar, 4);
     t.KeySignature(0, KeySharps(TonicPc_, D_.Mode), D_.Mode != TMode::Major);
+    for (std::size_t s = 0; s < D_.Form.size(); ++s)
+      t.Marker(Bars_[BarsOf(s).front()].Start, D_.Form[s].Kind == TSectionKind::Intro
+                                                   ? IntroLabel(D_.IntroStyle)
+                                                   : SectionLabel(D_, D_.Form[s]));
+    const TBar& final = Bars_[FirstFinalBar()];
+    t.Marker(final.Start, EndingLabel(D_));
     Tempi_ = {{0, D_.Tempo}};
-    const TBar& final = Bars_.back();
-    const int beats = 2 * D_.BeatsPerBar;
-    for (int k = 1; k <= beats; ++k) {
-      const std::uint32_t tick = final.Start - std::uint32_t(beats - k + 1) * kDivision;
-      Tempi_.push_back({tick, D_.Tempo * (1.0 - 0.035 * k)});
+    if (D_.Ritardando) {
+      const int beats = 2 * D_.BeatsPerBar;
+      for (int k = 1; k <= beats; ++k) {
+        const std::uint32_t tick = final.Start - std::uint32_t(beats - k + 1) * kDivision;
+        Tempi_.push_back({tick, D_.Tempo * (1.0 - 0.035 * k)});
+      }
+      Tempi_.push_back({final.Start, D_.Tempo * 0.72});
     }
-    Tempi_.push_back({final.Start, D_.Tempo * 0.72});
+    if (D_.Ending == TEnding::FadeOut) {
+      FadeFrom_ = Bars_[BarsOf(D_.Form.size() - 1).front()].Start;
+      FadeTo_ = Bars_.back().Start;
+    }
     for (const auto& [tick, tempo] : Tempi_) t.Tempo(tick, tempo);
   }
 
@@ -302,17 +351,20 @@ class TComposer {
   }
 
   bool IsChordTone(int pitch, const TChord& chord) const {
-    const int pc = Mod(pitch - TonicPc_ - chord.Root, 12);
+    const int pc = Mod(pitch - RootPc(chord), 12);
     return std::find(chord.Tones.begin(), chord.Tones.end(), pc) != chord.Tones.end();
   }
 
   int ChordPitchClass(const TChord& chord, std::size_t tone) const {
-    return Mod(TonicPc_ + chord.Root + chord.Tones[tone], 12);
+    return Mod(RootPc(chord) + chord.Tones[tone], 12);
   }
+
+  // The pitch class of a chord's root, in the key of its section.
+  int RootPc(const TChord& chord) const { return TonicPc_ + chord.Shift + chord.Root; }
 
   int DegreePitch(int degree, const TChord& chord, int tonic) const {
     const TScale s = ChordScale(Key_, chord);
-    return tonic + 12 * FloorDiv(degree, 7) + s[std::size_t(Mod(degree, 7))];
+    return tonic + chord.Shift + 12 * FloorDiv(degree, 7) + s[std::size_t(Mod(degree, 7))];
   }
 
   // The chord tone nearest to a degree, trying the side of `direction` first on a tie, and not
@@ -326,7 +378,7 @@ class TComposer {
         const int d = degree + side * distance;
         const int pitch = DegreePitch(d, chord, tonic);
         if (!IsChordTone(pitch, chord) || d == avoid) continue;
-        if (avoid == kAvoidTonic && Mod(pitch - TonicPc_, 12) == 0) continue;
+        if (avoid == kAvoidTonic && Mod(pitch - TonicPc_ - chord.Shift, 12) == 0) continue;
         return d;
       }
     return avoid != kAvoidNone ? SnapDegree(degree, chord, direction, tonic) : degree;
@@ -376,7 +428,7 @@ class TComposer {
       const bool second = i % 8 >= 4;
       const int shift = kMotifShifts[period % 8];
       char type = "MSNH"[i % 4];
-      if (i % 4 == 3 && (i + 1 == bars.size() || i % 8 == 7)) type = 'F';
+      if ((i % 4 == 3 && i % 8 == 7) || i + 1 == bars.size()) type = 'F';
       // Later periods trade rhythms: the sequence takes the answer's rhythm on odd periods, the
       // motif on every third, and the two cadences swap theirs on odd periods.
       const bool traded = (type == 'S' && period % 2 == 1) || (type == 'M' && period % 3 == 2);
@@ -508,7 +560,6 @@ class TComposer {
 
   void PlayTune(const std::vector<TNote>& notes, int channel, int intensity, int transpose,
                 int velocityOffset, double legato) {
-    TMidiTrack& t = Tracks_[std::size_t(channel + 1)];
     // The phrase's highest note gets a little more weight.
     for (const TNote& n : notes) {
       const TBar& bar = BarAt(n.Tick);
@@ -516,8 +567,19 @@ class TComposer {
       if (n.Length >= 8 * kStep) v += 3;
       const std::uint32_t length =
           std::max<std::uint32_t>(kStep / 2, std::uint32_t(double(n.Length) * legato));
-      t.Note(n.Tick, length, channel, n.Pitch + transpose, v);
+      Play(channel, n.Tick, length, n.Pitch + transpose, v);
     }
+  }
+
+  // Every note goes through here: a fading ending scales the velocity of what starts after the
+  // fade begins, down to a fifth at its end.
+  void Play(int channel, std::uint32_t tick, std::uint32_t length, int key, int velocity) {
+    if (FadeTo_ > FadeFrom_ && tick >= FadeFrom_) {
+      const double done = std::min(1.0, double(tick - FadeFrom_) / double(FadeTo_ - FadeFrom_));
+      velocity = int(std::lround(velocity * (1.0 - 0.8 * done)));
+    }
+    const std::size_t track = channel == kDrumChannel ? 6 : std::size_t(channel + 1);
+    Tracks_[track].Note(tick, length, channel, key, std::clamp(velocity, 1, 127));
   }
 
   const TBar& BarAt(std::uint32_t tick) const {
@@ -528,20 +590,19 @@ class TComposer {
 
   // A line of guide tones (thirds and sevenths first) moving as little as possible.
   void GuideTones(std::size_t section, int intensity) {
-    TMidiTrack& t = Tracks_[kCounter + 1];
     int previous = 67;
     for (std::size_t b : BarsOf(section))
       for (const TChord& c : Bars_[b].Chords) {
         int best = previous, bestCost = 1 << 20;
         for (int p = 55; p <= 76; ++p) {
           if (!IsChordTone(p, c)) continue;
-          const int tone = Mod(p - TonicPc_ - c.Root, 12);
+          const int tone = Mod(p - RootPc(c), 12);
           const int cost = std::abs(p - previous) * 2 + (tone == 0 ? 4 : tone == 7 ? 3 : 0);
           if (cost < bestCost) best = p, bestCost = cost;
         }
         previous = best;
-        t.Note(c.Start, c.End - c.Start - kStep / 4, kCounter, best,
-               Velocity(intensity, c.Start, c.Start, -14));
+        Play(kCounter, c.Start, c.End - c.Start - kStep / 4, best,
+             Velocity(intensity, c.Start, c.Start, -14));
       }
   }
 
@@ -564,7 +625,7 @@ class TComposer {
         for (std::size_t i = 1; i < pick.size(); ++i)
           if (pick[i] - pick[i - 1] > 12) return;
         std::map<int, int> count;
-        for (int p : pick) ++count[Mod(p - TonicPc_ - chord.Root, 12)];
+        for (int p : pick) ++count[Mod(p - RootPc(chord), 12)];
         for (std::size_t i = 0; i < chord.Tones.size(); ++i) {
           const int n = count[chord.Tones[i]];
           if (n == 0) cost += chord.Tones[i] == 7 ? 3 : 40;
@@ -594,13 +655,12 @@ class TComposer {
 
   // Sustained chords; a note that stays from one chord to the next is held, not struck again.
   void Pad(std::size_t section, int intensity) {
-    TMidiTrack& t = Tracks_[kPad + 1];
     std::map<int, std::uint32_t> sounding;  // pitch -> start
     std::uint32_t end = 0;
     const std::vector<std::size_t> bars = BarsOf(section);
     int velocity = Velocity(intensity, 1, 0, -18);
     auto release = [&](int pitch) {
-      t.Note(sounding[pitch], end - sounding[pitch] - kStep / 8, kPad, pitch, velocity);
+      Play(kPad, sounding[pitch], end - sounding[pitch] - kStep / 8, pitch, velocity);
       sounding.erase(pitch);
     };
     for (std::size_t b : bars)
@@ -618,16 +678,20 @@ class TComposer {
     while (!sounding.empty()) release(sounding.begin()->first);
   }
 
+  // The accompaniment in the theme's style, or swapped: block chords for a broken style,
+  // an arpeggio for block chords.
   void Comp(std::size_t section, int intensity) {
-    TMidiTrack& t = Tracks_[kComp + 1];
+    TCompStyle style = D_.CompStyle;
+    if (D_.Form[section].Texture & kSwapComp)
+      style = style == TCompStyle::Block ? TCompStyle::Arpeggio : TCompStyle::Block;
     auto hit = [&](std::uint32_t tick, std::uint32_t length, int pitch, int offset) {
-      t.Note(tick, length, kComp, pitch, Velocity(intensity, tick, BarAt(tick).Start, offset));
+      Play(kComp, tick, length, pitch, Velocity(intensity, tick, BarAt(tick).Start, offset));
     };
     for (std::size_t b : BarsOf(section)) {
       const TBar& bar = Bars_[b];
       for (const TChord& c : bar.Chords) {
         const std::uint32_t span = c.End - c.Start;
-        switch (D_.CompStyle) {
+        switch (style) {
           case TCompStyle::Block: {
             CompVoicing_ = Voice(c, CompVoicing_, 55, 74, 3);
             for (std::uint32_t at = 0; at < span; at += 2 * kDivision)
@@ -638,7 +702,7 @@ class TComposer {
           case TCompStyle::Arpeggio:
           case TCompStyle::Arpeggio16: {
             CompVoicing_ = Voice(c, CompVoicing_, 55, 79, 4);
-            const std::uint32_t step = D_.CompStyle == TCompStyle::Arpeggio ? 2 * kStep : kStep;
+            const std::uint32_t step = style == TCompStyle::Arpeggio ? 2 * kStep : kStep;
             static constexpr int kOrder[8] = {0, 1, 2, 3, 4, 3, 2, 1};
             for (std::uint32_t at = 0, i = 0; at < span; at += step, ++i) {
               const int index = kOrder[i % 8];
@@ -682,7 +746,7 @@ class TComposer {
   // ---- Bass ----
 
   int BassRoot(const TChord& chord) const {
-    const int pc = Mod(TonicPc_ + chord.Root, 12);
+    const int pc = Mod(RootPc(chord), 12);
     int p = 33 + Mod(pc - 33, 12);  // A1..G#2
     if (BassLast_ != 0 && std::abs(p + 12 - BassLast_) < std::abs(p - BassLast_) && p + 12 <= 47)
       p += 12;
@@ -690,7 +754,6 @@ class TComposer {
   }
 
   void Bass(std::size_t section, int intensity, TBassStyle style) {
-    TMidiTrack& t = Tracks_[kBass + 1];
     struct TStep {
       int Pos, Length;
       char Kind;  // Root, Fifth, Octave, Approach to the next root
@@ -742,8 +805,8 @@ class TComposer {
         }
         if (kind == 'F') pitch = root + (chord.Tones.size() > 2 ? chord.Tones[2] : 7);
         if (kind == 'O') pitch = root + 12;
-        t.Note(tick, std::max(kStep / 2, length - kStep / 6), kBass, pitch,
-               Velocity(intensity, tick, bar.Start, 4));
+        Play(kBass, tick, std::max(kStep / 2, length - kStep / 6), pitch,
+             Velocity(intensity, tick, bar.Start, 4));
         BassLast_ = root;
       }
     }
@@ -794,7 +857,7 @@ class TComposer {
   }
 
   void DrumHit(std::uint32_t tick, int key, int velocity) {
-    Tracks_[6].Note(tick, kStep, kDrumChannel, key, std::clamp(velocity, 1, 127));
+    Play(kDrumChannel, tick, kStep, key, velocity);
   }
 
   void Drums(std::size_t section, int intensity, bool crash) {
@@ -850,66 +913,140 @@ class TComposer {
 
   void ArrangeSection(std::size_t s) {
     const TSection& section = D_.Form[s];
+    if (section.Kind == TSectionKind::Intro) return ArrangeIntro(s);
     const int intensity = section.Intensity;
-    const bool crash = intensity >= 2 && section.Kind != TSectionKind::Intro;
+    const bool rhythm = !(section.Texture & kBreakdown);
     Pad(s, intensity);
     Comp(s, intensity);
-    Drums(s, intensity, crash);
-    switch (section.Kind) {
-      case TSectionKind::Intro:
-        Bass(s, intensity, TBassStyle::Long);
-        break;
-      case TSectionKind::A:
-      case TSectionKind::Outro: {
-        Bass(s, intensity, D_.BassStyle);
-        const std::vector<TNote> tune = Tune(s, D_.MelodyA, section.Variation, D_.Tonic);
-        PlayTune(tune, kLead, intensity, 0, 4, 0.92);
-        if (section.Kind == TSectionKind::Outro) FinalNote_ = tune.back();
-        if (section.Variation >= 2)
-          PlayTune(tune, kCounter, intensity, -12, -10, 0.92);
-        else if (section.Variation == 1)
-          GuideTones(s, intensity);
-        break;
-      }
-      case TSectionKind::B:
-        Bass(s, intensity, D_.BassStyle);
-        PlayTune(Tune(s, D_.MelodyB, section.Variation, D_.Tonic), kLead, intensity, 0, 4, 0.92);
-        GuideTones(s, intensity);
-        break;
-      case TSectionKind::Bridge: {
-        // The motif turned upside down, low, on the counter-voice's own colour.
-        Bass(s, intensity, TBassStyle::Long);
-        TMelodyMaterial inverted = D_.MelodyA;
-        for (int& step : inverted.MotifSteps) step = -step;
-        inverted.Sequence = -inverted.Sequence;
-        PlayTune(Tune(s, inverted, 1, D_.Tonic - 12), kCounter, intensity + 1, 0, 0, 0.96);
-        break;
-      }
+    if (rhythm) Drums(s, intensity, intensity >= 2);
+    if (section.Kind == TSectionKind::Bridge) {
+      // The motif turned upside down, low, on the counter-voice's own colour.
+      if (rhythm) Bass(s, intensity, TBassStyle::Long);
+      PlayTune(Tune(s, Inverted(D_.MelodyA), 1, D_.Tonic - 12), kCounter, intensity + 1, 0, 0,
+               0.96);
+      return;
+    }
+    if (rhythm) Bass(s, intensity, D_.BassStyle);
+    const bool b = section.Kind == TSectionKind::B;
+    const std::vector<TNote> tune =
+        Tune(s, b ? D_.MelodyB : D_.MelodyA, section.Variation, D_.Tonic);
+    if (section.Kind == TSectionKind::Outro) FinalNote_ = tune.back();
+    if (section.Texture & kCallResponse) {
+      // The lead opens each four-bar phrase, the counter-voice answers it an octave lower.
+      std::vector<TNote> call, response;
+      for (const TNote& n : tune) (BarAt(n.Tick).Index % 4 < 2 ? call : response).push_back(n);
+      PlayTune(call, kLead, intensity, 0, 4, 0.92);
+      PlayTune(response, kCounter, intensity + 1, -12, 2, 0.92);
+      return;
+    }
+    PlayTune(tune, kLead, intensity, 0, 4, 0.92);
+    if (section.Texture & kThirds) {
+      std::vector<TNote> thirds = tune;
+      for (TNote& n : thirds) n.Pitch = DegreePitch(n.Degree + 2, ChordAt(n.Tick), D_.Tonic);
+      PlayTune(thirds, kCounter, intensity, 0, -8, 0.92);
+    } else if (!b && section.Variation >= 2) {
+      PlayTune(tune, kCounter, intensity, -12, -10, 0.92);
+    } else if (b || section.Variation == 1) {
+      GuideTones(s, intensity);
     }
   }
 
-  // Everything meets on the tonic chord and holds it.
-  void ArrangeFinalBar() {
-    const TBar& bar = Bars_.back();
-    const TChord& c = bar.Chords[0];
-    const std::uint32_t hold = bar.Length - kStep;
-    const int intensity = D_.Form.back().Intensity;
-    for (int p : Voice(c, PadVoicing_, 52, 76, 4))
-      Tracks_[kPad + 1].Note(bar.Start, hold, kPad, p, Velocity(intensity, bar.Start, 0, -14));
-    std::uint32_t roll = 0;
-    for (int p : Voice(c, CompVoicing_, 55, 79, 4)) {
-      Tracks_[kComp + 1].Note(bar.Start + roll, hold - roll, kComp, p,
-                              Velocity(intensity, bar.Start, 0, -8));
-      roll += kStep / 2;
+  static TMelodyMaterial Inverted(TMelodyMaterial m) {
+    for (int& step : m.MotifSteps) step = -step;
+    m.Sequence = -m.Sequence;
+    return m;
+  }
+
+  void ArrangeIntro(std::size_t s) {
+    const int intensity = D_.Form[s].Intensity;
+    const TBar& first = Bars_[BarsOf(s).front()];
+    switch (D_.IntroStyle) {
+      case TIntroStyle::BuildUp:
+        Pad(s, intensity);
+        Comp(s, intensity);
+        Drums(s, intensity, false);
+        Bass(s, intensity, TBassStyle::Long);
+        break;
+      case TIntroStyle::Pickup: {
+        // Sticks count the beats in, the lead runs up the scale into the tune's first note.
+        const int runFrom = BarSteps_ - 8;
+        for (int pos = 0; pos < runFrom; pos += 4)
+          DrumHit(first.Start + std::uint32_t(pos) * kStep, 37, pos == 0 ? 96 : 80);
+        for (int k = 0; k < 4; ++k) {
+          const std::uint32_t tick = first.Start + std::uint32_t(runFrom + 2 * k) * kStep;
+          const int pitch = DegreePitch(D_.MelodyA.Start - 4 + k, ChordAt(tick), D_.Tonic);
+          Play(kLead, tick, 2 * kStep - kStep / 4, pitch,
+               Velocity(intensity, tick, first.Start, 2 * k));
+        }
+        break;
+      }
+      case TIntroStyle::DrumFill:
+        Drums(s, intensity, false);
+        break;
+      case TIntroStyle::PadSwell: {
+        // The pad alone, its expression rising from nothing; the rest enter on the first section.
+        TMidiTrack& pad = Tracks_[kPad + 1];
+        const std::uint32_t from = first.Start, to = Bars_[BarsOf(s).back()].Start;
+        for (std::uint32_t tick = from; tick <= to; tick += kDivision / 2)
+          pad.Controller(tick, kPad, 11, int(20 + 107 * (tick - from) / std::max(1u, to - from)));
+        Pad(s, intensity + 1);
+        break;
+      }
+      case TIntroStyle::SoloLead:
+        PlayTune(Tune(s, Inverted(D_.MelodyB), 1, D_.Tonic), kLead, intensity, 0, 0, 0.96);
+        break;
+      case TIntroStyle::ColdStart:
+        break;
     }
-    const int root = BassRoot(c);
-    Tracks_[kBass + 1].Note(bar.Start, hold, kBass, root >= 40 ? root - 12 : root,
-                            Velocity(intensity, bar.Start, 0, 6));
-    // The tune's last note rings through the final bar.
-    const int lead = DegreePitch(7 * int(std::lround(FinalNote_.Degree / 7.0)), c, D_.Tonic);
-    Tracks_[kLead + 1].Note(bar.Start, hold, kLead, lead, Velocity(intensity, bar.Start, 0, 4));
-    DrumHit(bar.Start, 49, 100);
-    DrumHit(bar.Start, 36, 96);
+  }
+
+  // The final bars by the theme's ending.
+  void ArrangeFinalBar() {
+    const std::size_t first = FirstFinalBar();
+    const int intensity = D_.Form.back().Intensity;
+    const TChord& tonic = Bars_.back().Chords[0];
+    const int lead = DegreePitch(7 * int(std::lround(FinalNote_.Degree / 7.0)), tonic, D_.Tonic);
+    if (D_.Ending == TEnding::Button) {
+      // One short tutti hit, the crash ringing on alone.
+      const TBar& bar = Bars_.back();
+      const std::uint32_t hit = kStep * 2;
+      for (int p : Voice(tonic, PadVoicing_, 52, 76, 4)) Play(kPad, bar.Start, hit, p, 100);
+      for (int p : Voice(tonic, CompVoicing_, 55, 79, 4)) Play(kComp, bar.Start, hit, p, 104);
+      Play(kBass, bar.Start, hit, BassRoot(tonic), 110);
+      Play(kLead, bar.Start, hit, lead, 110);
+      DrumHit(bar.Start, 49, 112);
+      DrumHit(bar.Start, 36, 110);
+      DrumHit(bar.Start, 38, 100);
+      return;
+    }
+    // Everything meets on the chord and holds it; in an amen the lead's tonic is held over the
+    // subdominant before it.
+    for (std::size_t b = first; b < Bars_.size(); ++b) {
+      const TBar& bar = Bars_[b];
+      const TChord& c = bar.Chords[0];
+      const std::uint32_t hold = b + 1 < Bars_.size() ? bar.Length : bar.Length - kStep;
+      for (int p : Voice(c, PadVoicing_, 52, 76, 4))
+        Play(kPad, bar.Start, hold - kStep / 8, p, Velocity(intensity, bar.Start, 0, -14));
+      PadVoicing_ = Voice(c, PadVoicing_, 52, 76, 4);
+      std::uint32_t roll = 0;
+      for (int p : Voice(c, CompVoicing_, 55, 79, 4)) {
+        Play(kComp, bar.Start + roll, hold - roll - kStep / 8, p,
+             Velocity(intensity, bar.Start, 0, -8));
+        roll += kStep / 2;
+      }
+      CompVoicing_ = Voice(c, CompVoicing_, 55, 79, 4);
+      const int root = BassRoot(c);
+      Play(kBass, bar.Start, hold - kStep / 8, root >= 40 ? root - 12 : root,
+           Velocity(intensity, bar.Start, 0, 6));
+      if (D_.Ending != TEnding::FadeOut) {
+        DrumHit(bar.Start, b == first ? 49 : 52, 100);
+        DrumHit(bar.Start, 36, 96);
+      }
+    }
+    // The tune's last note rings through the final bars.
+    const TBar& from = Bars_[first];
+    Play(kLead, from.Start, Bars_.back().Start + Bars_.back().Length - kStep - from.Start, lead,
+         Velocity(intensity, from.Start, 0, 4));
   }
 
   const TThemeDesign& D_;
@@ -922,9 +1059,45 @@ class TComposer {
   std::vector<int> PadVoicing_, CompVoicing_;
   int BassLast_ = 0;
   TNote FinalNote_;
+  std::uint32_t FadeFrom_ = 0, FadeTo_ = 0;  // a fading ending's first and last bar
 };
 
 }  // namespace
+
+std::string SectionLabel(const TThemeDesign& design, const TSection& section) {
+  static const char* const kKinds[] = {"intro", "A", "B", "bridge", "outro"};
+  std::string label = kKinds[int(section.Kind)];
+  if (section.Shift != 0) label += (section.Shift > 0 ? "+" : "") + std::to_string(section.Shift);
+  if (section.Texture & kSwapComp)
+    label += design.CompStyle == TCompStyle::Block ? " arpeggios" : " block-chords";
+  if (section.Texture & kBreakdown) label += " breakdown";
+  if (section.Texture & kCallResponse) label += " call-response";
+  if (section.Texture & kThirds) label += " thirds";
+  return label;
+}
+
+std::string IntroLabel(TIntroStyle style) {
+  static const char* const kStyles[] = {"build-up",  "pickup",    "drum fill",
+                                        "pad swell", "solo lead", "cold start"};
+  return std::string("intro: ") + kStyles[int(style)];
+}
+
+std::string EndingLabel(const TThemeDesign& design) {
+  static const char* const kEndings[] = {"held chord", "button", "fade-out", "tag", "plagal amen"};
+  std::string label = std::string("ending: ") + kEndings[int(design.Ending)];
+  if (design.PicardyThird) label += ", major last chord";
+  if (design.Ritardando) label += ", ritardando";
+  return label;
+}
+
+std::string PlanText(const TThemeDesign& design) {
+  std::string sections;
+  for (const TSection& section : design.Form)
+    if (section.Kind != TSectionKind::Intro)
+      sections += (sections.empty() ? "" : " | ") + SectionLabel(design, section);
+  return design.FormName + "; " + IntroLabel(design.IntroStyle) + "; " + sections + "; " +
+         EndingLabel(design);
+}
 
 int KeySharps(int tonicPitchClass, TMode mode) {
   // The major key with the same signature: minor a minor third up, Dorian a whole step down.

@@ -17,8 +17,14 @@
 //   voicing; a counter-voice of guide tones, or the tune doubled below;
 // - drums from groove patterns per style and intensity, with fills into each new section and
 //   crashes on its first beat;
-// - a form of sections (intro, A, B, bridge, outro, with intensity and variation per section)
-//   that ends on a held tonic chord after a ritardando.
+// - a form of sections (intro, A, B, bridge, outro, with intensity and variation per section),
+//   each section in its own key (a modulation) and with its own texture: block chords for an
+//   arpeggio or the other way round, the rhythm section dropping out, the tune traded between
+//   lead and counter-voice (call and response), the tune harmonised in thirds;
+// - an intro of the theme's own kind (a build-up of the rhythm section, a count-in and pickup,
+//   a drum fill, a pad swelling in, the lead alone, or none at all) and an ending of its own (a
+//   held chord, a short button, a fade-out, a tag that restates the last cadence, a plagal
+//   "amen"), with or without a ritardando, a minor theme ending on its major chord if asked.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +48,37 @@ struct TMelodyMaterial {
   int Sequence = -1;                         // degrees the motif moves when restated
 };
 
+// How a section sounds besides its material; flags that combine.
+enum TTexture : unsigned {
+  kSwapComp = 1,      // block chords where the accompaniment arpeggiates, and the other way round
+  kBreakdown = 2,     // drums and bass drop out
+  kCallResponse = 4,  // the lead plays the first half of each phrase, the counter-voice answers
+  kThirds = 8,        // the counter-voice harmonises the tune a third above
+};
+
 struct TSection {
   TSectionKind Kind;
-  int Intensity;  // 0 sparse .. 3 full
-  int Variation;  // 0 first statement, 1 varied, 2 varied and lifted
+  int Intensity;         // 0 sparse .. 3 full
+  int Variation;         // 0 first statement, 1 varied, 2 varied and lifted
+  int Shift = 0;         // semitones the section's key lies above the theme's
+  unsigned Texture = 0;  // TTexture flags
+};
+
+enum class TIntroStyle {
+  BuildUp,    // the rhythm section alone, then the harmony joins
+  Pickup,     // a count-in on the sticks and the lead's run up into the tune
+  DrumFill,   // one bar of drums alone
+  PadSwell,   // the pad alone, swelling from nothing
+  SoloLead,   // the lead alone, the motif turned over
+  ColdStart,  // no intro: the piece starts on its first section
+};
+
+enum class TEnding {
+  HeldChord,  // everything meets on the tonic chord and holds it
+  Button,     // one short hit on the tonic chord
+  FadeOut,    // the outro twice, fading away
+  Tag,        // the outro's last two bars once more, then the held chord
+  Plagal,     // an "amen": the subdominant chord under a held tonic, then the tonic chord
 };
 
 // A part's General MIDI program and its mix: channel volume (CC7), pan (CC10, 64 = centre)
@@ -72,6 +105,11 @@ struct TThemeDesign {
   TMelodyMaterial MelodyA, MelodyB;
   std::vector<TSection> Form;
   std::uint64_t Seed = 1;
+  TIntroStyle IntroStyle = TIntroStyle::BuildUp;
+  TEnding Ending = TEnding::HeldChord;
+  bool Ritardando = true;     // slow down over the last two bars
+  bool PicardyThird = false;  // a minor theme's last chord major
+  std::string FormName = "";  // what the plan calls the form ("rondo", "AABA song form")
   // The whole mix raised or lowered through every channel's volume, so that the themes come
   // out about equally loud on the General MIDI SoundFont whatever their instruments.
   double LevelDb = 0;
@@ -86,6 +124,13 @@ struct TComposition {
 // Arranges a theme. Throws std::runtime_error on material that does not fit (a rhythm that does
 // not fill its bar, an unknown chord).
 TComposition Compose(const TThemeDesign& design);
+
+// A one-line plan of a theme: its form, intro, sections (with keys and textures) and ending.
+// The same words label the sections and the ending as markers in the MIDI file.
+std::string PlanText(const TThemeDesign& design);
+std::string SectionLabel(const TThemeDesign& design, const TSection& section);
+std::string IntroLabel(TIntroStyle style);
+std::string EndingLabel(const TThemeDesign& design);
 
 // The key signature of a theme (sharps, negative for flats) as a MIDI file states it.
 int KeySharps(int tonicPitchClass, TMode mode);

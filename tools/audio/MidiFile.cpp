@@ -81,6 +81,10 @@ void TMidiTrack::KeySignature(std::uint32_t tick, int sharps, bool minor) {
   Push(tick, kMeta, Meta(0x59, Bytes({sharps, minor ? 1 : 0})));
 }
 
+void TMidiTrack::Marker(std::uint32_t tick, const std::string& text) {
+  Push(tick, kMeta, Meta(0x06, text));
+}
+
 std::uint32_t TMidiTrack::LastTick() const {
   std::uint32_t last = 0;
   for (const TEvent& e : Events_) last = std::max(last, e.Tick);

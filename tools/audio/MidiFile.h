@@ -20,6 +20,8 @@ class TMidiTrack {
   void Tempo(std::uint32_t tick, double quartersPerMinute);
   void TimeSignature(std::uint32_t tick, int beats, int beatUnit);
   void KeySignature(std::uint32_t tick, int sharps, bool minor);
+  // A marker: a label for a place in the piece (a section, the ending) that players show.
+  void Marker(std::uint32_t tick, const std::string& text);
 
   // The track's events sorted by time (at one tick: meta, then note-offs, set-up, note-ons),
   // with an end of track at `endTick` or after the last event, whichever is later.
