@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "platform/Terminal.h"
 #include "render/Gpu.h"
 
 namespace vz {
@@ -130,13 +131,13 @@ void TAutomation::AfterFrame(TMainWindow& window, long frame) {
     const TScriptEvent& e = events[nextEvent_];
     if (e.Kind == TScriptEvent::Shot) {
       if (!SavePng(Gpu.Device->ReadPresentedFrame(), ScriptPath(e.Text))) {
-        std::fprintf(stderr, "Vexel Zuriz: cannot write the picture %s\n", e.Text.c_str());
+        PrintMessage("cannot write the picture " + e.Text);
       }
     } else if (e.Kind == TScriptEvent::Dump) {
       try {
         WriteFileAtomically(ScriptPath(e.Text), StateDumpJson(frame) + "\n");
       } catch (const std::exception& ex) {
-        std::fprintf(stderr, "Vexel Zuriz: %s\n", ex.what());
+        PrintMessage(ex.what());
       }
     } else if (e.Kind == TScriptEvent::Quit) {
       window.Close();
@@ -157,7 +158,7 @@ void TAutomation::Finish(int* exitCode) {
     try {
       WriteFileAtomically(options_.Record, recording_);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+      PrintMessage(e.what());
       if (*exitCode == 0) *exitCode = 1;
     }
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -25,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
+#include "platform/Terminal.h"
 #include "render/Display.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
@@ -36,7 +36,7 @@ namespace vz {
 namespace {
 
 constexpr const char* kApplicationTitle = "Vexel Zuriz";
-constexpr const char* kCaption = "Plumix Zuriz";
+constexpr const char* kCaption = kWindowCaption;
 constexpr TColor kClearColor = 0x000555A5U;
 constexpr int kLoadingTextSize = 24;
 constexpr int kInactiveWaitMs = 50;  // while inactive the loop sleeps on the event queue
@@ -55,7 +55,7 @@ int TMainWindow::Run() {
   try {
     automation_.LoadScript();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+    PrintMessage(e.what());
     return 2;
   }
   OnCreate();
@@ -118,7 +118,7 @@ int TMainWindow::Run() {
   try {
     WriteTimingReport();
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+    PrintMessage(e.what());
   }
   return exitCode_;
 }
@@ -428,8 +428,7 @@ void TMainWindow::TypedCharacter(std::uint8_t ch) {
 void TMainWindow::OnDestroy() {
   if (!options_.Screenshot.empty() && Gpu.Device) {
     if (!SavePng(Gpu.Device->ReadPresentedFrame(), options_.Screenshot)) {
-      std::fprintf(stderr, "Vexel Zuriz: cannot write the screenshot %s\n",
-                   options_.Screenshot.c_str());
+      PrintMessage("cannot write the screenshot " + options_.Screenshot);
       if (exitCode_ == 0) exitCode_ = 1;
     }
   }
@@ -441,7 +440,7 @@ void TMainWindow::OnDestroy() {
     try {
       WriteSettings();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+      PrintMessage(e.what());
       if (exitCode_ == 0) exitCode_ = 1;
     }
   }
@@ -449,7 +448,7 @@ void TMainWindow::OnDestroy() {
     try {
       SaveHighScores();
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "Vexel Zuriz: %s\n", e.what());
+      PrintMessage(e.what());
       if (exitCode_ == 0) exitCode_ = 1;
     }
   }

@@ -18,6 +18,9 @@
 
 namespace vz {
 
+// The window's caption, also the title of the program's message boxes.
+inline constexpr const char* kWindowCaption = "Plumix Zuriz";
+
 class TMainWindow {
  public:
   explicit TMainWindow(TRunOptions options);

@@ -13,6 +13,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/Terminal.h"
 
 namespace {
 
@@ -120,8 +121,7 @@ int main(int argc, char** argv) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
     // Every refused command line ends the same way as the game's own checks below.
-    std::fprintf(stderr, "Vexel Zuriz: %s\nRun with --help for the options.\n",
-                 vz::Clipped(e.what(), 300).c_str());
+    vz::PrintMessage(vz::Clipped(e.what(), 300) + "\nRun with --help for the options.");
     return 2;
   }
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     char x = 0;
     if (std::sscanf(windowSize.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 ||
         h < 48 || w > 16384 || h > 16384) {
-      std::fprintf(stderr, "Vexel Zuriz: --window takes WIDTHxHEIGHT, for example 1024x768\n");
+      vz::PrintMessage("--window takes WIDTHxHEIGHT, for example 1024x768");
       return 2;
     }
     run.WindowWidth = w;
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
     if (path->empty()) continue;
     const fs::path folder = fs::path(*path).parent_path();
     if (!fs::is_directory(folder, ec)) {
-      std::fprintf(stderr, "Vexel Zuriz: cannot write %s: the folder %s does not exist\n",
-                   path->c_str(), folder.c_str());
+      vz::PrintMessage("cannot write " + *path + ": the folder " + folder.string() +
+                       " does not exist");
       return 2;
     }
   }
@@ -164,6 +164,17 @@ int main(int argc, char** argv) {
                                 ? vz::FindGameDir(ExecutableDir(argv[0]).string())
                                 : vz::TGameDir{fs::absolute(dataDir, ec).string(), false};
   const fs::path gameDir = game.Dir;
+  if (dataDir.empty() && !vz::HoldsDataTree(game.Dir)) {
+    // A copy of the program without its data tree: say where it looked and how to point at it.
+    std::string looked;
+    for (const std::string& dir : vz::GameDirCandidates(ExecutableDir(argv[0]).string()))
+      looked += (looked.empty() ? "" : " nor in ") + dir;
+    vz::ShowStandaloneMessage(vz::kWindowCaption,
+                              "the game's data (data/, textures/, sounds/, music/) is not in " +
+                                  looked + "; name its folder with --data-dir DIR",
+                              run.Headless);
+    return 1;
+  }
   if (!userDir.empty()) {
     const fs::path dir = fs::absolute(userDir, ec);
     fs::create_directories(dir, ec);
@@ -176,8 +187,7 @@ int main(int argc, char** argv) {
   vz::RemoveSaveLeftovers(vz::HighScoresPath());
   fs::current_path(gameDir, ec);
   if (ec) {
-    std::fprintf(stderr, "Vexel Zuriz: cannot enter the game folder %s: %s\n", gameDir.c_str(),
-                 ec.message().c_str());
+    vz::PrintMessage("cannot enter the game folder " + gameDir.string() + ": " + ec.message());
     return 1;
   }
 

@@ -1,7 +1,6 @@
 #include "audio/Music.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/MidiSynth.h"
+#include "platform/Terminal.h"
 
 namespace vz {
 
@@ -34,7 +34,7 @@ TMusicPlayer g_music;
 
 // A note for the maintainer; the player is not bothered with it.
 void MusicNote(const std::string& text) {
-  std::fprintf(stderr, "vexel-zuriz: %s\n", text.c_str());
+  PrintMessage(text);
   DebugLog(text);
 }
 

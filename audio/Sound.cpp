@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 
@@ -10,6 +9,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/Checked.h"
 #include "platform/Files.h"
+#include "platform/Terminal.h"
 
 namespace vz {
 
@@ -45,7 +45,7 @@ bool InitSound() {
   ReleaseSound();
   std::string error;
   if (!OpenAudioDevice(&error)) {
-    std::fprintf(stderr, "vexel-zuriz: no sound (%s)\n", error.c_str());
+    PrintMessage("no sound (" + error + ")");
     return false;
   }
   SoundEffects.Available = true;
@@ -57,10 +57,8 @@ bool LoadSounds() {
   for (int i = 0; i < kSoundCount; ++i) {
     const char* name = SoundFiles[static_cast<std::size_t>(i)];
     if (!LoadWave(i, name)) {
-      std::fprintf(
-          stderr,
-          "vexel-zuriz: sounds/%s cannot be loaded; it and the effects after it stay silent\n",
-          name);
+      PrintMessage(std::string("sounds/") + name +
+                   " cannot be loaded; it and the effects after it stay silent");
       return false;
     }
   }

@@ -15,24 +15,27 @@ constexpr const char* kFolderName = "vexel-zuriz";
 
 TUserDirs g_userDirs;
 
-// A data tree is there when its model list is.
-bool HoldsDataTree(const fs::path& dir) {
-  std::error_code ec;
-  return fs::is_regular_file(dir / "data" / "models.dat", ec);
-}
-
 std::string InFolder(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : (fs::path(dir) / name).string();
 }
 
 }  // namespace
 
-TGameDir FindGameDir(const std::string& executableDir) {
+bool HoldsDataTree(const std::string& dir) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::path(dir) / "data" / "models.dat", ec);
+}
+
+std::vector<std::string> GameDirCandidates(const std::string& executableDir) {
   const fs::path exe(executableDir);
-  if (HoldsDataTree(exe)) return {exe.string(), false};
-  const fs::path shared = (exe.parent_path() / "share" / kFolderName).lexically_normal();
-  if (HoldsDataTree(shared)) return {shared.string(), true};
-  return {exe.string(), false};
+  return {exe.string(), (exe.parent_path() / "share" / kFolderName).lexically_normal().string()};
+}
+
+TGameDir FindGameDir(const std::string& executableDir) {
+  const std::vector<std::string> candidates = GameDirCandidates(executableDir);
+  if (HoldsDataTree(candidates[0])) return {candidates[0], false};
+  if (HoldsDataTree(candidates[1])) return {candidates[1], true};
+  return {candidates[0], false};
 }
 
 TUserDirs ChooseUserDirs(const std::string& gameDir, bool portable,

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vz {
 
@@ -21,6 +22,10 @@ struct TGameDir {
 // The executable's folder when it holds the data tree, else ../share/vexel-zuriz beside it when
 // that does; else the executable's folder (start-up then names the first missing file).
 TGameDir FindGameDir(const std::string& executableDir);
+// The folders FindGameDir looks in, in its order.
+std::vector<std::string> GameDirCandidates(const std::string& executableDir);
+// Whether a folder holds the data tree (its model list, data/models.dat).
+bool HoldsDataTree(const std::string& dir);
 
 // The folders of the player's files: config.ini in Config, everything else in Data.
 struct TUserDirs {

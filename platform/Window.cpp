@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "platform/Keyboard.h"
+#include "platform/Terminal.h"
 
 namespace vz {
 
@@ -417,14 +417,14 @@ void TWindow::SetFullScreen(bool fullScreen) {
 void TWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void TWindow::ShowMessage(const std::string& caption, const std::string& text) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  PrintMessage(text);
   if (!headless_) {
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), Sdl(window_));
   }
 }
 
 void ShowStandaloneMessage(const std::string& caption, const std::string& text, bool headless) {
-  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  PrintMessage(text);
   if (!headless)
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
 }

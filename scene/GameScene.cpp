@@ -1,13 +1,13 @@
 #include "scene/GameScene.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "common/DebugLog.h"
 #include "game/GameState.h"
 #include "platform/Picture.h"
+#include "platform/Terminal.h"
 #include "platform/TextureLoader.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
@@ -55,7 +55,7 @@ void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* 
                                    &error))) {
       // The game goes on with the quad drawn plain; the maintainer hears which file it was.
       const std::string note = error + " (drawn without its picture)";
-      std::fprintf(stderr, "vexel-zuriz: %s\n", note.c_str());
+      PrintMessage(note);
       DebugLog(note);
     }
     ++textures;

@@ -24,8 +24,10 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-TRun RunGame(const std::string& args) {
-  const std::string command = std::string(VZ_GAME_BINARY) + " " + args + " 2>&1";
+TRun RunGame(const std::string& args) { return RunProgram(VZ_GAME_BINARY, args); }
+
+TRun RunProgram(const std::string& binary, const std::string& args) {
+  const std::string command = binary + " " + args + " 2>&1";
   TRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;

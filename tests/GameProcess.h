@@ -16,8 +16,9 @@ struct TRun {
 std::string ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 
-// Runs the game binary with the arguments; waits for it.
+// Runs the game binary (or a copy of it) with the arguments; waits for it.
 TRun RunGame(const std::string& args);
+TRun RunProgram(const std::string& binary, const std::string& args);
 
 // A temporary folder for one test: the player's files under user/, scripts and dumps beside it.
 class TGameFolder {

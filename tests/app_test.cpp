@@ -87,6 +87,7 @@ TEST_F(GameRun, AMissingDataFileStopsStartUpNamingItAndLeavesThePlayersFilesAlon
   const TRun run = RunGame(UserArgs() + " --frames 10 --data-dir " + (dir_ / "game").string());
   EXPECT_NE(run.ExitCode, 0);
   EXPECT_NE(run.Output.find("data/figimages/images.dat"), std::string::npos) << run.Output;
+  EXPECT_EQ(run.Output.rfind("vexel-zuriz: ", 0), 0u) << run.Output;
   const std::string log = test::ReadBytes(dir_ / "user" / "debug.txt");
   EXPECT_NE(log.find("InitTexturesBreakGameStates - done"), std::string::npos);
   EXPECT_EQ(log.find("LoadFigImages + SetAllMatrices - done"), std::string::npos) << log;
@@ -95,6 +96,21 @@ TEST_F(GameRun, AMissingDataFileStopsStartUpNamingItAndLeavesThePlayersFilesAlon
     const std::string name = entry.path().filename().string();
     EXPECT_TRUE(name == "config.ini" || name == "debug.txt" || name == "result.txt") << name;
   }
+}
+
+// The program copied alone, without its data tree, says where it looked and how to point at it,
+// before it opens a window or writes anything.
+TEST_F(GameRun, ACopyWithoutItsDataTreeNamesTheFoldersItSearchedAndDataDir) {
+  const fs::path copy = dir_ / "portable" / "bin" / "vexel-zuriz";
+  fs::create_directories(copy.parent_path());
+  fs::copy_file(VZ_GAME_BINARY, copy);
+  const TRun run = test::RunProgram(copy.string(), UserArgs() + " --frames 2");
+  EXPECT_EQ(run.ExitCode, 1) << run.Output;
+  EXPECT_EQ(run.Output.rfind("vexel-zuriz: ", 0), 0u) << run.Output;
+  for (const fs::path& looked : {copy.parent_path(), dir_ / "portable" / "share" / "vexel-zuriz"})
+    EXPECT_NE(run.Output.find(looked.string()), std::string::npos) << looked << "\n" << run.Output;
+  EXPECT_NE(run.Output.find("--data-dir"), std::string::npos) << run.Output;
+  EXPECT_TRUE(fs::is_empty(dir_ / "user"));
 }
 
 TEST_F(GameRun, HelpAndVersionAnswerAndBadArgumentsAreRefused) {
@@ -132,6 +148,7 @@ TEST_F(GameRun, BadArgumentsAreRefusedWithExitCode2AndAPlainMessageBeforeAnythin
     const bool framed = c.Args.find("--frames") != std::string::npos;
     const TRun run = RunGame(UserArgs() + (framed ? " " : " --frames 2 ") + c.Args);
     EXPECT_EQ(run.ExitCode, 2) << c.Args << "\n" << run.Output;
+    EXPECT_EQ(run.Output.rfind("vexel-zuriz: ", 0), 0u) << run.Output;
     EXPECT_NE(run.Output.find(c.Says), std::string::npos) << c.Args << "\n" << run.Output;
     EXPECT_EQ(run.Output.find("0.000000"), std::string::npos) << run.Output;
     EXPECT_LT(run.Output.size(), 1000u) << c.Args;
