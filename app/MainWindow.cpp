@@ -37,6 +37,7 @@ namespace {
 
 constexpr const char* kApplicationTitle = "Vexel Zuriz";
 constexpr const char* kCaption = kWindowCaption;
+constexpr const char* kIconFile = "textures/icon.png";  // the desktop icon's picture
 constexpr TColor kClearColor = 0x000555A5U;
 constexpr int kLoadingTextSize = 24;
 constexpr int kInactiveWaitMs = 50;  // while inactive the loop sleeps on the event queue
@@ -68,6 +69,8 @@ int TMainWindow::Run() {
   w.Headless = options_.Headless;
   std::string error;
   window_ = TWindow::Create(w, &error);
+  if (window_ && !window_->SetIcon(kIconFile, &error))
+    PrintMessage(error + " (the window shows the desktop's own picture)");
   if (!window_) {
     // The renderer cannot be made: say what is missing, then end.
     const bool noVideo = error.rfind("cannot", 0) == 0;

@@ -414,6 +414,17 @@ void TWindow::SetFullScreen(bool fullScreen) {
   }
 }
 
+bool TWindow::SetIcon(const std::string& pngFile, std::string* error) {
+  SDL_Surface* icon = IMG_Load(pngFile.c_str());
+  if (icon == nullptr) {
+    *error = pngFile + ": cannot read the picture: " + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowIcon(Sdl(window_), icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+  return true;
+}
+
 void TWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void TWindow::ShowMessage(const std::string& caption, const std::string& text) {

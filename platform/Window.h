@@ -73,6 +73,10 @@ class TWindow {
   // back buffer; Present fits it to the new size. Nothing happens headless.
   void SetFullScreen(bool fullScreen);
   void ShowCursor(bool show);
+  // Gives the window its own picture for task switchers and the title bar, from a PNG with
+  // alpha. False, with the file and the reason in `error`, when the picture cannot be read: the
+  // window then keeps the desktop's generic picture.
+  bool SetIcon(const std::string& pngFile, std::string* error);
   // A modal message box (stderr as well; only stderr when headless).
   void ShowMessage(const std::string& caption, const std::string& text);
 

@@ -326,6 +326,15 @@ TEST_F(WindowEventTest, PadButtonsArriveAsKeysAndTypedCharacters) {
   EXPECT_EQ(events[4].Kind, TWindowEvent::KeyUp);
 }
 
+// The window shows the game's icon, read from the data tree; a picture that cannot be read is
+// named, and the window goes on with the desktop's own.
+TEST_F(WindowEventTest, TakesTheGamesIconFromTheDataTreeAndNamesOneItCannotRead) {
+  std::string error;
+  EXPECT_TRUE(window_->SetIcon(std::string(VZ_GAME_DIR) + "/textures/icon.png", &error)) << error;
+  EXPECT_FALSE(window_->SetIcon("textures/no-such-icon.png", &error));
+  EXPECT_NE(error.find("textures/no-such-icon.png"), std::string::npos) << error;
+}
+
 TEST_F(WindowEventTest, AltEnterAsksForFullScreenInsteadOfPressingEnter) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;

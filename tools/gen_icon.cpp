@@ -1,9 +1,11 @@
 // Writes the desktop icon, vexel-zuriz.png, at the sizes desktops ask for: a T figure of four
 // bricks cut from the game's own brick picture (data/models/brick.bmp), tinted red as the game
 // tints its bricks, with rounded corners and a soft shadow on a transparent ground. Each size is
-// drawn large and scaled down, so small icons stay crisp rather than aliased.
+// drawn large and scaled down, so small icons stay crisp rather than aliased. The window shows
+// the same picture, from the data tree (textures/icon.png), in a portable copy as well.
 //
-// Usage: gen_icon GAME_DIR OUT_DIR   (writes OUT_DIR/<n>x<n>/apps/vexel-zuriz.png)
+// Usage: gen_icon GAME_DIR OUT_DIR   (writes OUT_DIR/<n>x<n>/apps/vexel-zuriz.png and
+//                                     GAME_DIR/textures/icon.png)
 #include <stdexcept>
 #include <string>
 
@@ -16,6 +18,7 @@ namespace {
 
 constexpr int kMaster = 512;
 constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kWindowIconSize = 128;
 // The game's brick tint for texture 2 (red: red channel kept, green and blue dropped), lifted a
 // little so the icon reads on dark panels.
 constexpr TColour kTint = {1.0f, 0.22f, 0.16f, 1};
@@ -61,5 +64,7 @@ int main(int argc, char** argv) {
           const std::string dir = args[1] + "/" + std::to_string(size) + "x" + std::to_string(size);
           WritePng(dir + "/apps/vexel-zuriz.png", Resized(icon, size, size), true);
         }
+        WritePng(args[0] + "/textures/icon.png", Resized(icon, kWindowIconSize, kWindowIconSize),
+                 true);
       });
 }
