@@ -38,7 +38,23 @@ bool ReadKeyboard() {
   int result = g_source->GetState(KeySnapshot.Keys);
   if (result == kKeyReadInputLost && g_source->Acquire(true))
     result = g_source->GetState(KeySnapshot.Keys);
-  return result == kKeyReadOk;
+  if (result != kKeyReadOk) return false;
+  for (std::size_t k = 0; k < KeySnapshot.Keys.size(); ++k) {
+    std::uint8_t& key = KeySnapshot.Keys[k];
+    std::uint8_t& heldOver = KeySnapshot.HeldOver[k];
+    if ((key & kKeyDownBit) == 0 || (key & kKeyPressedBit) != 0) heldOver = 0;
+    if (heldOver != 0) key = 0;
+  }
+  return true;
+}
+
+void HoldOverKeys() {
+  if (!KeySnapshot.Ready) return;
+  // Reading first drops the presses nobody polled (the input was locked during a fade).
+  ReadKeyboard();
+  for (std::size_t k = 0; k < KeySnapshot.Keys.size(); ++k) {
+    if ((KeySnapshot.Keys[k] & kKeyDownBit) != 0) KeySnapshot.HeldOver[k] = 1;
+  }
 }
 
 bool KeyIsDown(int code) {

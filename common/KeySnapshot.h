@@ -10,8 +10,10 @@ namespace vz {
 // keyboard is acquired (and again after a restore), shutdown clears it; every successful read
 // replaces Keys.
 struct TKeySnapshot {
-  TKeyState Keys{};    // bit 7 of a byte is set while that scan code's key is down; zero at first
-  bool Ready = false;  // the keyboard is acquired; the key polls do nothing while false
+  TKeyState Keys{};      // bit 7 of a byte is set while that scan code's key is down; zero at first
+  TKeyState HeldOver{};  // non-zero: the key was down when the screen changed; it reads as up until
+                         // it is released or pressed anew
+  bool Ready = false;    // the keyboard is acquired; the key polls do nothing while false
 };
 
 extern TKeySnapshot KeySnapshot;
@@ -26,8 +28,12 @@ bool CreateKeyboard();
 bool InitKeyboard();
 // Acquires (true) or gives up (false) the device.
 bool AcquireKeyboard(bool acquire);
-// Fills KeySnapshot.Keys; after a lost device, acquires once and reads once more. False on failure.
+// Fills KeySnapshot.Keys (held-over keys read as up); after a lost device, acquires once and reads
+// once more. False on failure.
 bool ReadKeyboard();
+// A new screen takes over the keys (a game starts or ends, the menu comes back): the keys down now,
+// and taps made while nobody polled, do not act on it until they are pressed again.
+void HoldOverKeys();
 // True when bit 7 of KeySnapshot.Keys[code] is set.
 bool KeyIsDown(int code);
 // Gives up and releases the device; safe when there is none.

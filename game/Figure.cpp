@@ -8,6 +8,7 @@
 #include "audio/Sound.h"
 #include "game/GameState.h"
 #include "game/Sparks.h"
+#include "game/StateScreens.h"
 #include "platform/Random.h"
 
 namespace vz {
@@ -179,7 +180,7 @@ void TFigure::Land() {
 
   if (!FitsAt(Kind(), Turn, Col, Row)) {
     PlaySound(sndGameOver, true);
-    g.GameOver = 1;
+    EndGame();
   }
 }
 

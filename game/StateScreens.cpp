@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/Music.h"
+#include "common/KeySnapshot.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
 #include "game/HighScores.h"
@@ -19,6 +20,13 @@ std::int32_t FadeStep() {
 }
 
 }  // namespace
+
+void EndGame() {
+  TGameState& g = GameState;
+  g.GameOver = 1;
+  g.ShownScore = g.Score;
+  HoldOverKeys();
+}
 
 void PauseGame() {
   GameState.Paused = 1;
@@ -51,6 +59,7 @@ void FadeInStep() {
     g.FadeAlpha = 0;
     g.FadingIn = 0;
     g.InputLocked = 0;
+    HoldOverKeys();
   }
 }
 

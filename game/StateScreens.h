@@ -16,13 +16,17 @@ enum class TBackToMenu {
 // the end of the fade the game has left for the menu (MenuMode 1, a game over's score entered in
 // the table); the caller moves the menu to the page the result names.
 TBackToMenu StateFrame();
+// The figure just placed does not fit: the game is over. The shown score stops at the final
+// score, and the keys held at that moment do not act on the game-over screen.
+void EndGame();
 // The pause key acted.
 void PauseGame();
 // Ends the pause and the abort question; neither counts as time of play.
 void ResumeGame();
 // One step of the fade to black; sets FadeDone when it is complete.
 void FadeOutStep();
-// One step of the fade back from black; unlocks the keys when it is complete.
+// One step of the fade back from black; unlocks the keys when it is complete (keys held through
+// the fade then act on the new screen only once pressed again).
 void FadeInStep();
 
 }  // namespace vz

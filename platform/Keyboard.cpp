@@ -26,7 +26,11 @@ int TEventKeyboard::GetState(TKeyState& state) {
     acquired_ = false;
     return kKeyReadInputLost;
   }
-  state = keys_;
+  for (std::size_t k = 0; k < state.size(); ++k) {
+    state[k] =
+        presses_[k] != 0 ? static_cast<std::uint8_t>(kKeyDownBit | kKeyPressedBit) : keys_[k];
+  }
+  presses_.fill(0);
   return kKeyReadOk;
 }
 
@@ -37,7 +41,9 @@ void TEventKeyboard::Close() {
 
 void TEventKeyboard::SetKey(int scanCode, bool down) {
   if (scanCode < 0 || scanCode > 255) return;
-  keys_[static_cast<std::size_t>(scanCode)] = down ? 0x80 : 0;
+  const auto k = static_cast<std::size_t>(scanCode);
+  if (down && keys_[k] == 0) presses_[k] = 1;
+  keys_[k] = down ? kKeyDownBit : 0;
 }
 
 void TEventKeyboard::SetFocus(bool focused) {
@@ -48,6 +54,9 @@ void TEventKeyboard::SetFocus(bool focused) {
   }
 }
 
-void TEventKeyboard::ReleaseAllKeys() { keys_.fill(0); }
+void TEventKeyboard::ReleaseAllKeys() {
+  keys_.fill(0);
+  presses_.fill(0);
+}
 
 }  // namespace vz

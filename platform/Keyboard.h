@@ -1,7 +1,8 @@
 // The keyboard as the game sees it: a 256-byte snapshot indexed by DirectInput scan-code numbers,
 // bit 7 set while a key is down. A keyboard source delivers the snapshot; the game's own source
 // keeps it from key events (the window's, or a script's), and reading fails while the window
-// does not have the focus.
+// does not have the focus. A key that went down since the previous read reads as down once even
+// when it is already up again, so a tap shorter than a frame still acts.
 #pragma once
 
 #include <array>
@@ -102,6 +103,11 @@ enum TScanCode : int {
 
 using TKeyState = std::array<std::uint8_t, 256>;
 
+// The bits of a snapshot byte: down in this read (held, or pressed since the previous read), and
+// pressed since the previous read (a new press, even of a key that was down at that read too).
+inline constexpr std::uint8_t kKeyDownBit = 0x80;
+inline constexpr std::uint8_t kKeyPressedBit = 0x01;
+
 // Result of a state read: 0 success, negative failure.
 inline constexpr int kKeyReadOk = 0;
 inline constexpr int kKeyReadInputLost = -2147024866;  // 0x8007001E: acquire again, then retry
@@ -115,7 +121,8 @@ class TKeyboardSource {
   virtual bool Open() = 0;
   // Acquires (true) or gives up (false) the device; false when that fails.
   virtual bool Acquire(bool acquire) = 0;
-  // Copies the 256 key bytes; kKeyReadOk, kKeyReadInputLost or another failure.
+  // Copies the 256 key bytes (kKeyDownBit, kKeyPressedBit) and starts a new span of presses;
+  // kKeyReadOk, kKeyReadInputLost or another failure.
   virtual int GetState(TKeyState& state) = 0;
   virtual void Close() = 0;
 };
@@ -144,7 +151,8 @@ class TEventKeyboard : public TKeyboardSource {
   const TKeyState& Keys() const { return keys_; }
 
  private:
-  TKeyState keys_{};
+  TKeyState keys_{};     // kKeyDownBit while a key is down
+  TKeyState presses_{};  // keys that went down since the previous read
   bool open_ = false;
   bool acquired_ = false;
   bool focused_ = true;

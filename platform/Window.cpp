@@ -348,9 +348,12 @@ bool TWindow::PollEvent(TWindowEvent* event, int waitMs) {
           return true;
         }
         const int code = ScanCodeOf(e.key.keysym);
-        if (e.type == SDL_KEYDOWN && ControlCharacter(e.key.keysym.sym) != 0) {
-          // The control key's character comes right after its key event.
-          pending_.push_back(CharacterEvent(ControlCharacter(e.key.keysym.sym)));
+        const std::uint8_t control = ControlCharacter(e.key.keysym.sym);
+        // The control key's character comes right after its key event. A held Enter confirms
+        // once: its repeats type nothing, so an Enter held from the screen before cannot confirm
+        // a name not yet typed. A held Backspace goes on erasing.
+        if (e.type == SDL_KEYDOWN && control != 0 && !(control == 13 && e.key.repeat != 0)) {
+          pending_.push_back(CharacterEvent(control));
         }
         if (code == 0) break;
         event->Kind = e.type == SDL_KEYDOWN ? TWindowEvent::KeyDown : TWindowEvent::KeyUp;

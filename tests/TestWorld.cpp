@@ -97,8 +97,7 @@ TPlayer::TPlayer(int gameType, std::uint64_t seed) {
 TPlayer::~TPlayer() {
   ReleaseKeyboard();
   SetKeyboardSource(nullptr);
-  KeySnapshot.Ready = false;
-  KeySnapshot.Keys.fill(0);
+  KeySnapshot = TKeySnapshot{};
 }
 
 void TPlayer::Frame(std::uint32_t ms) {

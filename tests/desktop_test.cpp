@@ -355,5 +355,23 @@ TEST_F(WindowEventTest, AltEnterAsksForFullScreenInsteadOfPressingEnter) {
   EXPECT_FALSE(window_->FullScreen());
 }
 
+TEST_F(WindowEventTest, AHeldEnterTypesOnceAndAHeldBackspaceGoesOnErasing) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.repeat = 1;
+  for (SDL_Keycode sym : {SDLK_RETURN, SDLK_BACKSPACE}) {
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+    SDL_PushEvent(&e);
+  }
+  const auto events = Drain();
+  ASSERT_EQ(events.size(), 3U);
+  EXPECT_EQ(events[0].ScanCode, SC_RETURN);
+  EXPECT_TRUE(events[0].Repeat);
+  EXPECT_EQ(events[1].ScanCode, SC_BACK);
+  EXPECT_EQ(events[2].Kind, TWindowEvent::Char);
+  EXPECT_EQ(events[2].Character, 8);
+}
+
 }  // namespace
 }  // namespace vz

@@ -24,6 +24,14 @@ std::string StartGame(int type) {
   return s;
 }
 
+// At `frame`, glass rows `from` to `to` filled but for column 6.
+std::string FillGlassBut6(int frame, int from, int to) {
+  std::string s;
+  for (int row = from; row <= to; ++row)
+    s += "at " + std::to_string(frame) + " glass " + std::to_string(row) + " 33333.3333\n";
+  return s;
+}
+
 TEST(EndToEnd, FromTheMenuIntoACrazyGameClearingRowsPausingAndAborting) {
   TGameFolder game;
   const std::string script = StartGame(4) +
@@ -94,16 +102,14 @@ TEST(EndToEnd, AGameOverEntersTheTableWithATypedNameThatTheNextRunReadsBack) {
                        "at 132 tap LCtrl\n"
                        "at 170 dump cleared.json\n";
   // Fill the glass up to the spawn place, leaving a hole in every row: the next landing ends it.
-  for (int row = 3; row <= 20; ++row)
-    script += "at 171 glass " + std::to_string(row) + " 33333.3333\n";
-  script +=
-      "at 190 dump over.json\n"
-      "at 200 tap Enter\n"
-      "at 260 dump entry.json\n"
-      "at 270 type Zoe\n"
-      "at 280 tap Enter\n"
-      "at 290 dump named.json\n"
-      "at 291 quit\n";
+  script += FillGlassBut6(171, 3, 20) +
+            "at 190 dump over.json\n"
+            "at 200 tap Enter\n"
+            "at 260 dump entry.json\n"
+            "at 270 type Zoe\n"
+            "at 280 tap Enter\n"
+            "at 290 dump named.json\n"
+            "at 291 quit\n";
   ASSERT_EQ(game.Play(script).ExitCode, 0);
   EXPECT_EQ(game.Dump("cleared.json")["Score"], 105);
   const auto over = game.Dump("over.json");
@@ -125,6 +131,59 @@ TEST(EndToEnd, AGameOverEntersTheTableWithATypedNameThatTheNextRunReadsBack) {
   EXPECT_EQ(again["HighScores"][0][2]["name"], "Zoe");
   EXPECT_EQ(again["HighScores"][0][2]["points"], 110);
   EXPECT_EQ(again["HighScores"][0][9]["name"], "Old9");
+}
+
+// Keys pressed and released between two frames, too quick for any poll to see them down.
+TEST(EndToEnd, AKeyTappedWithinOneFrameActsOnce) {
+  TGameFolder game;
+  const std::string script =
+      "at 5 down Down\nat 5 up Down\nat 6 dump menu.json\n"
+      "at 30 down Up\nat 30 up Up\nat 31 dump back.json\n"
+      "at 50 tap Enter\nat 110 tap Enter\n"  // a Classic game, running from frame 160 on
+      "at 200 down P\nat 200 up P\nat 201 dump paused.json\nat 210 dump still.json\n"
+      "at 220 down P\nat 220 up P\nat 221 dump resumed.json\nat 222 quit\n";
+  ASSERT_EQ(game.Play(script).ExitCode, 0);
+  EXPECT_EQ(game.Dump("menu.json")["MenuItem"], 2);
+  EXPECT_EQ(game.Dump("back.json")["MenuItem"], 1);
+  EXPECT_EQ(game.Dump("paused.json")["Paused"], 1);
+  EXPECT_EQ(game.Dump("still.json")["Paused"], 1) << "once, not again in the next frames";
+  EXPECT_EQ(game.Dump("resumed.json")["Paused"], 0);
+}
+
+// A key held from one screen into the next acts there only once released and pressed again.
+TEST(EndToEnd, AKeyHeldFromTheScreenBeforeWaitsForANewPress) {
+  TGameFolder game;
+  // Space goes down for a hard drop; while it is held, the glass fills up to row 18 but for one
+  // column, a square lands on top and the next figure has no room.
+  const std::string script = StartGame(1) + "at 125 down Space\n" + FillGlassBut6(130, 1, 18) +
+                             "at 130 current 2 1\n"
+                             "at 200 dump over.json\n"
+                             "at 210 up Space\n"
+                             "at 220 down Space\n"
+                             "at 222 dump leaving.json\n"
+                             "at 222 quit\n";
+  ASSERT_EQ(game.Play(script).ExitCode, 0);
+  const auto over = game.Dump("over.json");
+  EXPECT_EQ(over["GameOver"], 1);
+  EXPECT_EQ(over["InputLocked"], 0) << "the game-over screen waits";
+  EXPECT_EQ(over["FadeAlpha"], 0);
+  EXPECT_EQ(over["Score"], 5);
+  EXPECT_EQ(over["ShownScore"], 5) << "the game-over screen shows the final score";
+  EXPECT_EQ(game.Dump("leaving.json")["InputLocked"], 1) << "a new press leaves it";
+
+  // Space chooses the game type and stays down into the game: no hard drop until pressed again.
+  TGameFolder fresh;
+  ASSERT_EQ(fresh
+                .Play("at 10 tap Enter\nat 70 down Space\nat 200 dump held.json\n"
+                      "at 210 up Space\nat 220 down Space\nat 222 dump pressed.json\n"
+                      "at 223 quit\n")
+                .ExitCode,
+            0);
+  const auto held = fresh.Dump("held.json");
+  EXPECT_EQ(held["MenuMode"], 0);
+  EXPECT_EQ(held["InputLocked"], 0);
+  EXPECT_EQ(held["FallSpeed"], held["BaseFallSpeed"]);
+  EXPECT_FLOAT_EQ(fresh.Dump("pressed.json")["FallSpeed"].get<float>(), 0.08F);
 }
 
 TEST(EndToEnd, ARecordedGameReplaysToAnIdenticalState) {

@@ -7,6 +7,7 @@
 #include "common/KeySnapshot.h"
 #include "game/GameFrame.h"
 #include "game/Sparks.h"
+#include "game/StateScreens.h"
 #include "platform/Clock.h"
 #include "tests/TestWorld.h"
 
@@ -118,6 +119,46 @@ TEST(GameKeys, ALostDeviceIsRecoveredWithinTheSamePoll) {
   player.Keyboard().LoseInputOnce();
   player.Keyboard().FailAcquire(true);
   EXPECT_FALSE(ReadKeyboard());
+}
+
+TEST(GameKeys, ATapBetweenTwoPollsActsInTheNextPollOnly) {
+  struct Case {
+    int key;
+    bool (*acted)();
+  };
+  const Case cases[] = {
+      {SC_LEFT, [] { return Cur().Slide == 1; }},
+      {SC_UP, [] { return Cur().Turning; }},
+      {SC_P, [] { return GameState.Paused == 1; }},
+  };
+  for (const Case& c : cases) {
+    test::TPlayer player;
+    test::PutFigure(kT, 1, 4, 18);
+    player.Frame();
+    player.Press(c.key);
+    player.Release(c.key);
+    player.Frame();
+    EXPECT_TRUE(c.acted()) << c.key;
+    player.Frame();
+    EXPECT_FALSE(KeyIsDown(c.key)) << c.key << ": the tap counts once";
+  }
+}
+
+TEST(GameOver, KeysHeldWhenTheGameEndsWaitForANewPressAndTheFinalScoreShows) {
+  for (const int key : {SC_SPACE, SC_RETURN, SC_LCONTROL, SC_RCONTROL}) {
+    test::TPlayer player;
+    player.Press(key);
+    player.Frame();
+    GameState.Score = 345;
+    EndGame();
+    player.Frames(30);
+    EXPECT_EQ(GameState.ShownScore, 345) << "the final score, not one still counting up";
+    EXPECT_EQ(GameState.InputLocked, 0) << key << ": the game-over screen stays";
+    player.Release(key);
+    player.Press(key);  // released and pressed again between two polls
+    player.Frame();
+    EXPECT_EQ(GameState.InputLocked, 1) << key << ": the new press leaves it";
+  }
 }
 
 TEST(GameFrame, AStalledFrameMovesAsIfOneHundredMillisecondsPassed) {

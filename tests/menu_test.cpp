@@ -54,8 +54,7 @@ class MenuPlayer : public ::testing::Test {
   void TearDown() override {
     ReleaseKeyboard();
     SetKeyboardSource(nullptr);
-    KeySnapshot.Ready = false;
-    KeySnapshot.Keys.fill(0);
+    KeySnapshot = TKeySnapshot{};
     FreeMenu();
     Gpu = TGpu{};
   }
