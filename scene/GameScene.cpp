@@ -258,7 +258,6 @@ TResult DrawGameScene() {
   if (g.Sparks) {
     if (const TResult r = DrawSparks(); Failed(r)) return r;
   }
-  if (g.InputLocked != 0) DrawFadeOverlay();
   if (g.GameOver != 0) {
     DrawStateBanner(1);
   } else if (g.Paused != 0) {
@@ -267,6 +266,9 @@ TResult DrawGameScene() {
     DrawStateBanner(3);
   }
   DrawMessage();
+  // Last, so that the whole picture darkens together: drawn earlier, the near quad's depth would
+  // hide the banner and the message at once.
+  if (g.InputLocked != 0) DrawFadeOverlay();
   return kResultOk;
 }
 

@@ -2,11 +2,15 @@
 // content, while a test plays: the pictures are kept in the build folder for review.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "common/KeySnapshot.h"
 #include "game/GameState.h"
+#include "game/Message.h"
 #include "platform/Keyboard.h"
+#include "scene/GameScene.h"
 #include "tests/SceneFixture.h"
 #include "tests/TestWorld.h"
 
@@ -71,6 +75,33 @@ TEST_F(SceneOnScreen, APausedGameShowsItsBanner) {
   const TImage paused = Shoot("paused");
   EXPECT_NE(paused.Pixel(352, 264), running.Pixel(352, 264))
       << "the banner covers the glass centre";
+}
+
+TEST_F(SceneOnScreen, TheFirstFrameOfTheFadeDarkensEverythingAlike) {
+  test::TPlayer player(1, 3);
+  player.Frame();
+  GameState.GameOver = 1;
+  PostMessage("Great", -2.0F, 5, 20);
+  GameState.FrameDelta = 0;  // the banner holds still between the two pictures
+  Scene.SwingAngle = 0;
+  const TImage over = Shoot("over");
+  // The first step of the fade: alpha 12 of 255 over the whole picture.
+  GameState.InputLocked = 1;
+  GameState.FadeAlpha = 12;
+  const TImage fading = Shoot("fade-first-frame");
+  int worst = 0, worstX = 0, worstY = 0;
+  for (int y = 0; y < over.Height; ++y) {
+    for (int x = 0; x < over.Width; ++x) {
+      const TColor a = over.Pixel(x, y), b = fading.Pixel(x, y);
+      for (int shift : {0, 8, 16}) {
+        const double expected = ((a >> shift) & 0xFFU) * (255.0 - 12.0) / 255.0;
+        const int off = static_cast<int>(std::lround(std::fabs(((b >> shift) & 0xFFU) - expected)));
+        if (off > worst) std::tie(worst, worstX, worstY) = std::tuple(off, x, y);
+      }
+    }
+  }
+  EXPECT_LE(worst, 2) << "at (" << worstX << ", " << worstY << "): the banner and the message fade "
+                      << "with the rest, not hidden behind the fade";
 }
 
 }  // namespace
