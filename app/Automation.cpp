@@ -118,6 +118,9 @@ void TAutomation::BeforeFrame(TMainWindow& window, long frame) {
       case TScriptEvent::Current:
         ApplyFixture({TFixture::CurrentFigure, static_cast<int>(e.Value), e.Turn, {}});
         break;
+      case TScriptEvent::Window:
+        window.ResizeWindow(static_cast<int>(e.Value), e.Height);
+        break;
       default:
         break;  // shots, dumps and quitting come after the frame
     }

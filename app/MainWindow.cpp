@@ -402,6 +402,11 @@ void TMainWindow::OnIdle() {
 }
 
 void TMainWindow::RenderFrame() {
+  // A device made at the resolution the player chose keeps it; any other draws at the size its
+  // window has now.
+  if (!fullScreen_ || DisplayOptions.ResolutionWidth == 0) {
+    if (const TResult r = FitDeviceToWindow(*window_); Failed(r)) return FatalError("InitD3D", r);
+  }
   TRenderDevice& device = *Gpu.Device;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
@@ -417,6 +422,8 @@ void TMainWindow::RenderFrame() {
 }
 
 void TMainWindow::Close() { closing_ = true; }
+
+void TMainWindow::ResizeWindow(int width, int height) { window_->SetClientSize(width, height); }
 
 void TMainWindow::KeyEvent(int scanCode, bool down) {
   automation_.RecordKey(frames_, scanCode, down);

@@ -50,6 +50,8 @@ class TMainWindow {
   // --record).
   void KeyEvent(int scanCode, bool down);
   void TypedCharacter(std::uint8_t ch);
+  // The window's inside becomes width x height pixels, as when the player drags its border.
+  void ResizeWindow(int width, int height);
   // Ends start-up or the frame in progress: everything released, a message shown, no more frames.
   void FatalError(const std::string& caption, TResult code);
 

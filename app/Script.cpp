@@ -185,6 +185,10 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
       e.Text = in.Rest("file name");
     } else if (what == "quit") {
       e.Kind = TScriptEvent::Quit;
+    } else if (what == "window") {
+      e.Kind = TScriptEvent::Window;
+      e.Value = static_cast<std::uint32_t>(in.Number("width", 16, 16384));
+      e.Height = static_cast<int>(in.Number("height", 16, 16384));
     } else if (what == "glass") {
       e.Kind = TScriptEvent::Glass;
       e.Value = static_cast<std::uint32_t>(in.Number("row", 1, 20));

@@ -13,6 +13,7 @@
 //   at F shot FILE         PNG of the picture frame F presents
 //   at F dump FILE         JSON of the state after frame F
 //   at F quit              close the window after frame F (the normal shutdown runs)
+//   at F window W H        the window's inside becomes W x H pixels before frame F
 //   at F glass ROW CELLS   fixture: glass row ROW becomes CELLS ('.' empty, '1'..'8' a brick)
 //   at F next KIND TURN    fixture: the preview figure becomes KIND, TURN
 //   at F current KIND TURN fixture: the falling figure is placed anew with KIND, TURN
@@ -41,13 +42,14 @@ const TScriptKey* FindScriptKey(const std::string& name);
 const char* ScriptKeyName(int scanCode);
 
 struct TScriptEvent {
-  enum TKind { Step, Down, Up, Type, Shot, Dump, Quit, Glass, Next, Current };
+  enum TKind { Step, Down, Up, Type, Shot, Dump, Quit, Glass, Next, Current, Window };
   long Frame = 0;
   TKind Kind = Step;
   int ScanCode = 0;            // Down, Up
   std::uint8_t Character = 0;  // Down: the character the key types
-  std::uint32_t Value = 0;     // Step: ms; Glass: row; Next/Current: kind
+  std::uint32_t Value = 0;     // Step: ms; Glass: row; Next/Current: kind; Window: width
   int Turn = 0;                // Next/Current
+  int Height = 0;              // Window
   std::string Text;            // Type: the characters; Shot/Dump: the file; Glass: the pattern
   int Line = 0;
 };

@@ -743,27 +743,44 @@ bool TGlDevice::Init(std::string* error) {
   glGenFramebuffers(2, gl.framebuffers.data());
   glGenRenderbuffers(2, gl.colors.data());
   glGenRenderbuffers(1, &gl.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
-  for (std::size_t i = 0; i < 2; ++i) {
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[i]);
-    glBindRenderbuffer(GL_RENDERBUFFER, gl.colors[i]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.colors[i]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      *error = "the back buffer cannot be made";
-      return false;
-    }
+  if (!SizeBackBuffer()) {
+    *error = "the back buffer cannot be made";
+    return false;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[0]);
-  glViewport(0, 0, width_, height_);
   glDepthFunc(GL_LEQUAL);
   if (glGetError() != GL_NO_ERROR) {
     *error = "OpenGL refuses to set up the device";
     return false;
   }
   return true;
+}
+
+bool TGlDevice::SizeBackBuffer() {
+  TGl& gl = *gl_;
+  glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+  bool complete = true;
+  for (std::size_t i = 0; i < 2; ++i) {
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[i]);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.colors[i]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.colors[i]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
+    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
+  glViewport(0, 0, width_, height_);
+  return complete;
+}
+
+TResult TGlDevice::ResizeBackBuffer(int width, int height) {
+  if (width < 1 || height < 1) return kResultInvalidCall;
+  if (width == width_ && height == height_) return kResultOk;
+  DrawQueued();
+  width_ = width;
+  height_ = height;
+  presented_ = false;  // the frame shown last went with the old storage
+  return SizeBackBuffer() ? kResultOk : kResultOutOfMemory;
 }
 
 TGlDevice::~TGlDevice() {

@@ -18,9 +18,9 @@
 //   its bytes change), so each distinct vertex is shaded once.
 //
 // The device draws into a back buffer of its own (framebuffer objects of the size it was made
-// with, two taking turns); Present copies the frame to the window, scaled to fit it with its
-// proportions kept (black bars fill the rest), and the frame just shown stays readable for
-// ReadPresentedFrame while the next one is drawn into the other. Resources made by this device
+// with or last resized to, two taking turns); Present copies the frame to the window, scaled to fit
+// it with its proportions kept (black bars fill the rest), and the frame just shown stays readable
+// for ReadPresentedFrame while the next one is drawn into the other. Resources made by this device
 // must be used only with it; resources that outlive the device stay valid as memory but no longer
 // reach OpenGL.
 #pragma once
@@ -47,6 +47,7 @@ class TGlDevice final : public TRenderDevice {
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  TResult ResizeBackBuffer(int width, int height) override;
   bool SupportsTextureFormat(TFormat format) const override;
   TResult CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf,
                              TVertexBufferRef* buffer) override;
@@ -108,6 +109,9 @@ class TGlDevice final : public TRenderDevice {
 
   TGlDevice(TGlContext& context, int width, int height);
   bool Init(std::string* error);
+  // Gives the back buffer's colour and depth storage the device's size. False when a framebuffer
+  // is not complete.
+  bool SizeBackBuffer();
 
   TGlContext& context_;
   int width_, height_;

@@ -9,6 +9,13 @@ namespace vz {
 TRecordingDevice::TRecordingDevice(int width, int height, std::vector<TFormat> textureFormats)
     : width_(width), height_(height), textureFormats_(std::move(textureFormats)) {}
 
+TResult TRecordingDevice::ResizeBackBuffer(int width, int height) {
+  if (width < 1 || height < 1) return kResultInvalidCall;
+  width_ = width;
+  height_ = height;
+  return kResultOk;
+}
+
 bool TRecordingDevice::SupportsTextureFormat(TFormat format) const {
   return std::find(textureFormats_.begin(), textureFormats_.end(), format) != textureFormats_.end();
 }

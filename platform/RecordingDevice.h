@@ -71,6 +71,7 @@ class TRecordingDevice final : public TRenderDevice {
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
+  TResult ResizeBackBuffer(int width, int height) override;
   bool SupportsTextureFormat(TFormat format) const override;
   TResult CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf,
                              TVertexBufferRef* buffer) override;

@@ -350,6 +350,10 @@ class TRenderDevice {
   // The size of the back buffer in pixels; the whole of it is the viewport.
   virtual int Width() const = 0;
   virtual int Height() const = 0;
+  // The back buffer (and the viewport with it) becomes width x height pixels: the window it is
+  // shown in changed its size. Resources and states stay as they are; the picture shown last can
+  // no longer be read back. kResultInvalidCall for a size without pixels.
+  virtual TResult ResizeBackBuffer(int width, int height) = 0;
 
   // Whether CreateTexture accepts the format.
   virtual bool SupportsTextureFormat(TFormat format) const = 0;

@@ -428,6 +428,11 @@ bool TWindow::SetIcon(const std::string& pngFile, std::string* error) {
   return true;
 }
 
+void TWindow::SetClientSize(int width, int height) {
+  if (fullScreen_) return;
+  SDL_SetWindowSize(Sdl(window_), width, height);
+}
+
 void TWindow::ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 void TWindow::ShowMessage(const std::string& caption, const std::string& text) {

@@ -72,6 +72,8 @@ class TWindow {
   // Covers the screen (the desktop's own mode) or returns to the window. The device keeps its
   // back buffer; Present fits it to the new size. Nothing happens headless.
   void SetFullScreen(bool fullScreen);
+  // The window's inside becomes width x height (in screen units); nothing happens in full screen.
+  void SetClientSize(int width, int height);
   void ShowCursor(bool show);
   // Gives the window its own picture for task switchers and the title bar, from a PNG with
   // alpha. False, with the file and the reason in `error`, when the picture cannot be read: the

@@ -15,13 +15,17 @@ namespace {
 
 // The size the device draws at: the largest 4:3 part of the given pixels (in a window its pixels,
 // more than its size on a high-density screen). The camera's picture is 4:3, so a back buffer of
-// another shape would stretch it; Present fits the frame into whatever the window becomes.
-TResult CreateDevice(TWindow& window, int width, int height) {
-  const TViewport picture = FitViewport(kPictureAspectWidth, kPictureAspectHeight, width, height);
+// another shape would stretch it; Present fits the frame into the window with bars beside it.
+void FitPicture(int* width, int* height) {
+  const TViewport picture = FitViewport(kPictureAspectWidth, kPictureAspectHeight, *width, *height);
   if (picture.Width > 0) {
-    width = picture.Width;
-    height = picture.Height;
+    *width = picture.Width;
+    *height = picture.Height;
   }
+}
+
+TResult CreateDevice(TWindow& window, int width, int height) {
+  FitPicture(&width, &height);
   std::string error;
   Gpu.Device = TGlDevice::Create(window.Gl(), width, height, &error);
   return Gpu.Device ? kResultOk : kResultFail;
@@ -43,6 +47,15 @@ TResult CreateWindowedDevice(TWindow& window) {
   window.Gl().DrawableSize(&width, &height);
   Gpu.AdapterFormat = kFormatX8R8G8B8;
   return CreateDevice(window, width, height);
+}
+
+TResult FitDeviceToWindow(TWindow& window) {
+  if (!Gpu.Device) return kResultOk;
+  int width = 0, height = 0;
+  window.Gl().DrawableSize(&width, &height);
+  if (width < 1 || height < 1) return kResultOk;  // minimised: keep drawing as before
+  FitPicture(&width, &height);
+  return Gpu.Device->ResizeBackBuffer(width, height);
 }
 
 TResult CreateFullScreenDevice(TWindow& window, int width, int height) {

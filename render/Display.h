@@ -16,6 +16,10 @@ inline constexpr std::int32_t kFormatX8R8G8B8 = 22;
 // Creates the windowed device, drawing at the window's pixel size. Drops any previous device and
 // buffers first.
 TResult CreateWindowedDevice(TWindow& window);
+// Gives the device's back buffer the 4:3 part of the window's pixels, when the window changed its
+// size since (resized, maximised, switched to full screen): the picture is drawn at the size it is
+// shown at, as in a window started at that size, never stretched from another.
+TResult FitDeviceToWindow(TWindow& window);
 // Creates the full-screen device at the given resolution (0 x 0: the screen's own size), logging
 // its progress.
 TResult CreateFullScreenDevice(TWindow& window, int width, int height);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "menu/Menu.h"
+#include "platform/Picture.h"
 #include "tests/GameProcess.h"
 
 namespace vz {
@@ -184,6 +185,27 @@ TEST(EndToEnd, AKeyHeldFromTheScreenBeforeWaitsForANewPress) {
   EXPECT_EQ(held["InputLocked"], 0);
   EXPECT_EQ(held["FallSpeed"], held["BaseFallSpeed"]);
   EXPECT_FLOAT_EQ(fresh.Dump("pressed.json")["FallSpeed"].get<float>(), 0.08F);
+}
+
+// The window resized after start-up draws its picture at its new size, pixel for pixel as a window
+// started at that size: 1000 x 600 is wider than 4:3, so the picture is 800 x 600 between bars.
+TEST(EndToEnd, AResizedWindowDrawsAsAWindowStartedAtItsSize) {
+  const std::string shots =
+      StartGame(1) + "at 60 shot menu.png\nat 140 shot game.png\nat 141 quit\n";
+  TGameFolder resized, started;
+  ASSERT_EQ(resized.Play("at 5 window 1000 600\n" + shots).ExitCode, 0);
+  started.Write("script.txt", shots);
+  ASSERT_EQ(test::RunGame("--headless --window 1000x600 --user-dir " + started.User().string() +
+                          " --script " + (started.Dir() / "script.txt").string())
+                .ExitCode,
+            0);
+  for (const char* name : {"menu.png", "game.png"}) {
+    const TPicture a = LoadPicture((resized.Dir() / name).string());
+    const TPicture b = LoadPicture((started.Dir() / name).string());
+    EXPECT_EQ(a.Width, 800) << name;
+    EXPECT_EQ(a.Height, 600) << name;
+    EXPECT_TRUE(a.Width == b.Width && a.Height == b.Height && a.Rgb == b.Rgb) << name;
+  }
 }
 
 TEST(EndToEnd, ARecordedGameReplaysToAnIdenticalState) {
