@@ -29,16 +29,18 @@ void TAutomation::StartClockAndSeed() {
     UseVirtualClock(clockStart, options_.FixedStep.value_or(script_->Step));
   } else if (options_.FixedStep) {
     UseVirtualClock(clockStart, *options_.FixedStep);
-  } else if (Recording()) {
+  } else {
+    // Every game records its demo: the clock moves once a frame, by the real time the frame
+    // took, so that each frame's step can be written down.
     clockStart = options_.ClockStartGiven.value_or(RealClock());
     UseVirtualClock(clockStart, 0);
-    realTimeRecording_ = true;
+    followsRealTime_ = true;
     lastRealClock_ = RealClock();
   }
   if (Recording()) {
     recording_ = "# Vexel Zuriz demo\nseed " + std::to_string(seed_) + "\nclock " +
                  std::to_string(Clock()) + "\n";
-    if (!realTimeRecording_) {
+    if (!followsRealTime_) {
       recordedStep_ = options_.FixedStep.value_or(script_ ? script_->Step : 16);
       recording_ += "step " + std::to_string(recordedStep_) + "\n";
     }
@@ -46,12 +48,12 @@ void TAutomation::StartClockAndSeed() {
 }
 
 void TAutomation::AdvanceClock(long frame) {
-  if (realTimeRecording_) {
+  if (followsRealTime_) {
     const std::uint32_t now = RealClock();
     const std::uint32_t step = std::clamp<std::uint32_t>(ClockDiff(now, lastRealClock_), 1, 1000);
     lastRealClock_ = now;
     if (step != recordedStep_) {
-      RecordLine(frame, "step " + std::to_string(step));
+      if (Recording()) RecordLine(frame, "step " + std::to_string(step));
       recordedStep_ = step;
     }
     AdvanceClockBy(step);

@@ -25,8 +25,9 @@ class TAutomation {
   // Before the window opens: reads the script the options name. Raises InOutError.
   void LoadScript();
   // At start-up: seeds the generator and chooses the clock. A script runs on a virtual clock with
-  // a fixed seed; a recorded run on a virtual clock that follows real time frame by frame, so that
-  // its demo replays exactly. Starts the demo's text with the seed, clock and step.
+  // a fixed seed; any other run on a virtual clock that follows real time frame by frame, so that
+  // its demos (the recorded run's, every game's) replay exactly. Starts the demo's text with the
+  // seed, clock and step.
   void StartClockAndSeed();
   // At the start of every active idle pass: moves the virtual clock on by its step, or by the real
   // time since the previous pass while recording in real time (the demo notes each new step).
@@ -61,10 +62,11 @@ class TAutomation {
   std::optional<TScript> script_;
   std::size_t nextEvent_ = 0;
   std::uint64_t seed_ = 0;
-  // Recording: the demo's lines, the step last written, and the real clock of the previous frame.
+  // Recording: the demo's lines and the step last written; following real time: the real clock of
+  // the previous frame.
   std::string recording_;
   std::uint32_t recordedStep_ = 0;
-  bool realTimeRecording_ = false;
+  bool followsRealTime_ = false;
   std::uint32_t lastRealClock_ = 0;
   std::vector<double> frameMicroseconds_;  // the time demo's frame times
   TDeviceCounters deviceCounters_;         // what the device did by the time demo's last frame

@@ -1,7 +1,12 @@
 #include "app/Script.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -61,7 +66,78 @@ const TScriptKey kKeys[] = {
     {"7", SC_7, 0},
     {"8", SC_8, 0},
     {"9", SC_9, 0},
+    // The rest of the keyboard, so that a demo keeps whatever keys a game was played with.
+    {"Minus", SC_MINUS, 0},
+    {"Equals", SC_EQUALS, 0},
+    {"LBracket", SC_LBRACKET, 0},
+    {"RBracket", SC_RBRACKET, 0},
+    {"Semicolon", SC_SEMICOLON, 0},
+    {"Apostrophe", SC_APOSTROPHE, 0},
+    {"Grave", SC_GRAVE, 0},
+    {"Backslash", SC_BACKSLASH, 0},
+    {"Comma", SC_COMMA, 0},
+    {"Period", SC_PERIOD, 0},
+    {"Slash", SC_SLASH, 0},
+    {"LShift", SC_LSHIFT, 0},
+    {"RShift", SC_RSHIFT, 0},
+    {"LAlt", SC_LMENU, 0},
+    {"RAlt", SC_RMENU, 0},
+    {"Multiply", SC_MULTIPLY, 0},
+    {"CapsLock", SC_CAPITAL, 0},
+    {"NumLock", SC_NUMLOCK, 0},
+    {"ScrollLock", SC_SCROLL, 0},
+    {"F1", SC_F1, 0},
+    {"F2", SC_F2, 0},
+    {"F3", SC_F3, 0},
+    {"F4", SC_F4, 0},
+    {"F5", SC_F5, 0},
+    {"F6", SC_F6, 0},
+    {"F7", SC_F7, 0},
+    {"F8", SC_F8, 0},
+    {"F9", SC_F9, 0},
+    {"F10", SC_F10, 0},
+    {"F11", SC_F11, 0},
+    {"F12", SC_F12, 0},
+    {"KeypadEnter", SC_NUMPADENTER, 0},
+    {"Home", SC_HOME, 0},
+    {"End", SC_END, 0},
+    {"PageUp", SC_PRIOR, 0},
+    {"PageDown", SC_NEXT, 0},
+    {"Insert", SC_INSERT, 0},
+    {"Delete", SC_DELETE, 0},
 };
+
+// The whole-number fields of a game's start, by the names its demo gives them.
+const std::pair<const char*, std::int64_t TGameStart::*> kStartFields[] = {
+    {"GameStartTime", &TGameStart::GameStartTime},
+    {"LastFrameTime", &TGameStart::LastFrameTime},
+    {"FrameDelta", &TGameStart::FrameDelta},
+    {"SideTimer", &TGameStart::SideTimer},
+    {"DropTimer", &TGameStart::DropTimer},
+    {"TurnTimer", &TGameStart::TurnTimer},
+    {"EscTimer", &TGameStart::EscTimer},
+    {"PauseTimer", &TGameStart::PauseTimer},
+    {"EnterTimer", &TGameStart::EnterTimer},
+    {"LandingGraceTimer", &TGameStart::LandingGraceTimer},
+    {"Resting", &TGameStart::Resting},
+    {"FadeAlpha", &TGameStart::FadeAlpha},
+    {"FadingIn", &TGameStart::FadingIn},
+    {"FadingOut", &TGameStart::FadingOut},
+    {"FadeDone", &TGameStart::FadeDone},
+    {"InputLocked", &TGameStart::InputLocked},
+    {"SecondsToLineAdd", &TGameStart::SecondsToLineAdd},
+    {"FlipActive", &TGameStart::FlipActive},
+    {"FlipCol", &TGameStart::FlipCol},
+    {"FlipRow", &TGameStart::FlipRow},
+    {"FlipKind", &TGameStart::FlipKind},
+};
+
+// A float written so that reading it back gives the same bits.
+std::string FloatText(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  return text;
+}
 
 struct TLineReader {
   const std::string& File;
@@ -85,13 +161,31 @@ struct TLineReader {
     }
     return v;
   }
+  std::int64_t Signed(const char* what) {
+    const std::string w = Word(what);
+    std::int64_t v = 0;
+    const char* end = w.data() + w.size();
+    const auto [last, ec] = std::from_chars(w.data(), end, v);
+    if (ec != std::errc() || last != end || v < -4294967296LL || v > 4294967296LL)
+      Fail(std::string(what) + " must be a whole number, not " + Quoted(w));
+    return v;
+  }
+  float Real(const char* what) {
+    const std::string w = Word(what);
+    char* last = nullptr;
+    const float v = std::strtof(w.c_str(), &last);
+    if (w.empty() || *last != '\0' || !std::isfinite(v))
+      Fail(std::string(what) + " must be a number, not " + Quoted(w));
+    return v;
+  }
   std::uint64_t BigNumber(const char* what) {
     const std::string w = Word(what);
-    if (w.empty() || w.size() > 19 ||
-        !std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    std::uint64_t v = 0;
+    const char* end = w.data() + w.size();
+    const auto [last, ec] = std::from_chars(w.data(), end, v);
+    if (w.front() == '+' || ec != std::errc() || last != end)
       Fail(std::string(what) + " must be a whole number, not '" + w + "'");
-    }
-    return std::stoull(w);
+    return v;
   }
   // The rest of the line after one separating blank.
   std::string Rest(const char* what) {
@@ -112,7 +206,111 @@ constexpr long kMaxFrame = 2000000000L;
 // A recorded demo of hours of play stays far below this.
 constexpr std::size_t kScriptLimit = std::size_t{16} << 20;
 
+// One line of a game demo's header; false when the directive is not one of them.
+bool ParseGameDemoLine(const std::string& directive, TLineReader& in, TScript& script) {
+  static const char* const kDirectives[] = {"game", "random", "settings", "start",
+                                            "held", "keys",   "end",      "end-glass"};
+  if (std::find_if(std::begin(kDirectives), std::end(kDirectives),
+                   [&](const char* d) { return directive == d; }) == std::end(kDirectives)) {
+    return false;
+  }
+  if (directive != "game" && !script.Game) in.Fail("'" + directive + "' must follow 'game'");
+  if (directive == "game") {
+    script.Game.emplace();
+    script.Game->Start.GameType = in.Number("game type", 1, 4);
+    return true;
+  }
+  TGameDemo& demo = *script.Game;
+  TGameStart& start = demo.Start;
+  if (directive == "random") {
+    start.RandomAtNewGame = in.BigNumber("generator state");
+    start.RandomAfter = in.BigNumber("generator state");
+  } else if (directive == "settings") {
+    start.RotationSpeed = in.Real("rotation speed");
+    start.SideRepeatInterval = in.Number("side-key repeat", 0, 100000);
+    start.TurnForward = in.Number("turn direction", 0, 1);
+  } else if (directive == "start") {
+    std::string name;
+    while (in.Words >> name) {
+      const auto field = std::find_if(std::begin(kStartFields), std::end(kStartFields),
+                                      [&](const auto& f) { return name == f.first; });
+      if (field != std::end(kStartFields)) {
+        start.*(field->second) = in.Signed(field->first);
+      } else if (name == "FlipAngle") {
+        start.FlipAngle = in.Real("FlipAngle");
+      } else if (name == "FlipSavedMatrix") {
+        for (float& v : start.FlipSavedMatrix) v = in.Real("FlipSavedMatrix");
+      } else {
+        in.Fail("unknown start field " + Quoted(name));
+      }
+    }
+    if (start.FlipActive != 0 && (start.FlipCol < 1 || start.FlipCol > kGlassCols ||
+                                  start.FlipRow < 1 || start.FlipRow > kGlassRows)) {
+      in.Fail("the flipping brick lies outside the glass");
+    }
+  } else if (directive == "held") {
+    std::string name;
+    while (in.Words >> name) {
+      const TScriptKey* k = FindScriptKey(name);
+      if (k == nullptr) in.Fail("unknown key " + Quoted(name));
+      demo.Held.push_back(k->ScanCode);
+    }
+  } else if (directive == "keys") {
+    demo.Keys = in.Rest("key bindings");
+  } else if (directive == "end") {
+    demo.EndFrame = in.Number("frame", 0, kMaxFrame);
+    demo.Score = static_cast<std::int32_t>(in.Number("score", 0, 2147483647L));
+    demo.Lines = static_cast<std::int32_t>(in.Number("lines", 0, 2147483647L));
+  } else {
+    const auto row = in.Number("row", 1, kGlassRows);
+    std::string cells = in.Word("cells");
+    if (cells.size() != kGlassCols || cells.find_first_not_of(".12345678") != std::string::npos)
+      in.Fail("a glass row is 10 characters of '.' and '1' to '8', not " + Quoted(cells));
+    demo.Glass[static_cast<std::size_t>(kGlassRows - row)] = cells;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::array<std::string, kGlassRows> GlassRows() {
+  std::array<std::string, kGlassRows> rows;
+  for (int row = kGlassRows; row >= 1; --row) {
+    std::string& line = rows[static_cast<std::size_t>(kGlassRows - row)];
+    for (int col = 1; col <= kGlassCols; ++col) {
+      const TGlassCell& cell = GameState.Glass[row][col];
+      line +=
+          cell.Empty != 0 || !cell.Brick ? '.' : static_cast<char>('0' + cell.Brick->TextureNumber);
+    }
+  }
+  return rows;
+}
+
+std::string GameDemoHeader(const TGameDemo& demo, std::uint32_t step) {
+  const TGameStart& s = demo.Start;
+  std::string text = "# Vexel Zuriz demo\ngame " + std::to_string(s.GameType) + "\nrandom " +
+                     std::to_string(s.RandomAtNewGame) + " " + std::to_string(s.RandomAfter) +
+                     "\nsettings " + FloatText(s.RotationSpeed) + " " +
+                     std::to_string(s.SideRepeatInterval) + " " + std::to_string(s.TurnForward) +
+                     "\nstart";
+  for (const auto& [name, field] : kStartFields)
+    text += std::string(" ") + name + " " + std::to_string(s.*field);
+  text += " FlipAngle " + FloatText(s.FlipAngle) + " FlipSavedMatrix";
+  for (float v : s.FlipSavedMatrix) text += " " + FloatText(v);
+  text += "\nheld";
+  for (int code : demo.Held) {
+    if (const char* name = ScriptKeyName(code)) text += std::string(" ") + name;
+  }
+  text += "\nkeys " + demo.Keys + "\n";
+  if (demo.EndFrame) {
+    text += "end " + std::to_string(*demo.EndFrame) + " " + std::to_string(demo.Score) + " " +
+            std::to_string(demo.Lines) + "\n";
+    for (std::size_t i = 0; i < demo.Glass.size(); ++i)
+      text += "end-glass " + std::to_string(kGlassRows - static_cast<int>(i)) + " " +
+              demo.Glass[i] + "\n";
+  }
+  return text + "step " + std::to_string(step) + "\n";
+}
 
 const TScriptKey* FindScriptKey(const std::string& name) {
   for (const TScriptKey& k : kKeys) {
@@ -147,6 +345,11 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
       if (directive == "clock")
         script.ClockStart = static_cast<std::uint32_t>(in.BigNumber("clock") & 0xFFFFFFFFU);
       if (directive == "step") script.Step = static_cast<std::uint32_t>(in.Number("step", 1, 1000));
+      in.End();
+      continue;
+    }
+    if (ParseGameDemoLine(directive, in, script)) {
+      if (sawAt) in.Fail("'" + directive + "' must come before the first 'at'");
       in.End();
       continue;
     }

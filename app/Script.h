@@ -20,13 +20,30 @@
 //
 // The fixtures go through the rules' ApplyFixture, as the rule tests' do.
 //
+// A game's demo (what every game records as it goes, and what a high-score entry keeps) starts in
+// the middle of a run: its frames count from the game's first frame, and a header before the
+// first 'at' says where the game began and where it must end:
+//
+//   game TYPE              the game type 1..4
+//   random A B             the generator when the game began drawing, and after its first frame
+//   settings R S T         rotation speed, side-key repeat (ms) and turn direction of the rules
+//   start NAME VALUE ...   the rest of the state the game began from (hold timers, fade, flip)
+//   held KEY ...           keys that were down when the game began
+//   keys TEXT              the key bindings the game was played with
+//   end FRAME SCORE LINES  the frame the game ended in, with its score and lines
+//   end-glass ROW CELLS    the glass at the end, one line per row (as 'glass' writes them)
+//
 // Blank lines and lines starting with # are ignored.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "game/GameStart.h"
+#include "game/GameState.h"
 
 namespace vz {
 
@@ -54,7 +71,25 @@ struct TScriptEvent {
   int Line = 0;
 };
 
+// A game's demo header: where the game began and how it ended.
+struct TGameDemo {
+  TGameStart Start;
+  std::vector<int> Held;  // scan codes down when the game began
+  std::string Keys;       // the key bindings, as text
+  std::optional<long> EndFrame;
+  std::int32_t Score = 0, Lines = 0;
+  std::array<std::string, kGlassRows> Glass;  // the glass at the end, top row first
+};
+
+// The glass as the demos and state dumps write it: rows from the top, '.' for an empty cell, the
+// brick's texture number for a filled one.
+std::array<std::string, kGlassRows> GlassRows();
+
+// A game demo's header lines (everything before the first 'at'), ending with its step line.
+std::string GameDemoHeader(const TGameDemo& demo, std::uint32_t step);
+
 struct TScript {
+  std::optional<TGameDemo> Game;  // a game's demo: the run starts inside its game
   std::optional<std::uint64_t> Seed;
   std::optional<std::uint32_t> ClockStart;
   std::uint32_t Step = 16;           // the step before any 'at F step'

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/Script.h"
 #include "audio/Music.h"
 #include "audio/Sound.h"
 #include "game/GameState.h"
@@ -35,6 +36,8 @@ std::string StateDumpJson(long frame) {
   j["MenuItem"] = m.MenuItem;
   j["HighScoreView"] = m.HighScoreView;
   j["NameEntryActive"] = m.NameEntryActive;
+  j["Notice"] = m.NoticeMs > 0 ? m.Notice : "";
+  j["Replay"] = Scene.ReplayMark;
   j["GameType"] = g.GameType;
   j["Level"] = g.Level;
   j["Score"] = g.Score;
@@ -59,15 +62,7 @@ std::string StateDumpJson(long frame) {
   if (g.CurFigure) j["CurFigure"] = Figure(*g.CurFigure);
   if (g.NextFigure) j["NextFigure"] = Figure(*g.NextFigure);
   nlohmann::json glass = nlohmann::json::array();
-  for (int row = kGlassRows; row >= 1; --row) {
-    std::string line;
-    for (int col = 1; col <= kGlassCols; ++col) {
-      const TGlassCell& cell = g.Glass[row][col];
-      line +=
-          cell.Empty != 0 || !cell.Brick ? '.' : static_cast<char>('0' + cell.Brick->TextureNumber);
-    }
-    glass.push_back(line);
-  }
+  for (const std::string& row : GlassRows()) glass.push_back(row);
   j["Glass"] = glass;
   int flying = 0;
   for (const TFlyingRow& slot : g.FlyingRows) flying += slot[1] != nullptr ? 1 : 0;

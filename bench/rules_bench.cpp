@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/GameRecorder.h"
 #include "game/FigShapes.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
@@ -52,12 +53,24 @@ void BusyGlass() {
 
 constexpr int kFramesPerBatch = 30;  // 480 ms: sparks and flying rows stay alive throughout
 
+// The busy glass's frames without and with the recorder every game runs under (argument 0 and
+// 1): the recorder's share of a frame is its clock step and the frame's key changes (here a key
+// goes down or up every third frame, far busier than a player's hands).
 void BM_GameFrameBusyGlass(benchmark::State& state) {
+  const bool recording = state.range(0) != 0;
+  TGameRecorder recorder;
+  const int keys[] = {SC_LEFT, SC_RIGHT, SC_UP, SC_DOWN};
+  long frame = 0;
   for (auto _ : state) {
     state.PauseTiming();
     BusyGlass();
+    if (recording) recorder.Begin(frame++, TKeyState{}, "Left=Left");
     state.ResumeTiming();
-    for (int i = 0; i < kFramesPerBatch; ++i) {
+    for (int i = 0; i < kFramesPerBatch; ++i, ++frame) {
+      if (recording) {
+        recorder.Step(frame, 16);
+        if (i % 3 == 0) recorder.Key(frame, keys[i % 4], i % 2 == 0);
+      }
       AdvanceClockBy(16);
       GameFrame();
     }
@@ -68,6 +81,8 @@ void BM_GameFrameBusyGlass(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_GameFrameBusyGlass)
+    ->Arg(0)
+    ->Arg(1)
     ->Repetitions(10)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);

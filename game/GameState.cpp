@@ -65,6 +65,7 @@ void PlaceRandom(TFigure& figure, int col, int row, float scale) {
 
 void NewGame() {
   TGameState& g = GameState;
+  g.RandomAtNewGame = RandomState();
   ClearGlass();
   FillGlassWithBricks();
   PlaceRandom(*g.CurFigure, kSpawnCol, kSpawnRow, kSpawnScale);

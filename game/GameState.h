@@ -123,6 +123,9 @@ struct TGameState {
   float RotationSpeed = 0.75F;            // degrees per ms of a turn
   std::int32_t SideRepeatInterval = 340;  // first delay of the side-key repeat, ms
   flag TurnForward = 1;                   // 1: turns go 1, 2, 3, 4; 0: 4, 3, 2, 1
+
+  // The random generator's state when the last NewGame began: where a demo starts the game again.
+  std::uint64_t RandomAtNewGame = 0;
 };
 
 extern TGameState GameState;

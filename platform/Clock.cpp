@@ -42,6 +42,8 @@ void UseRealClock() { State().Virtual = false; }
 
 bool ClockIsVirtual() { return State().Virtual; }
 
+std::uint32_t ClockStep() { return State().Step; }
+
 void AdvanceClock() { AdvanceClockBy(State().Step); }
 
 void AdvanceClockBy(std::uint32_t ms) {

@@ -22,6 +22,8 @@ void UseVirtualClock(std::uint32_t start, std::uint32_t step);
 // Switches back to the real clock.
 void UseRealClock();
 bool ClockIsVirtual();
+// The step a virtual clock moves by at every AdvanceClock.
+std::uint32_t ClockStep();
 // Moves a virtual clock on by its step (or by `ms` when given); does nothing to the real clock.
 void AdvanceClock();
 void AdvanceClockBy(std::uint32_t ms);

@@ -36,4 +36,8 @@ int Random(int n) {
 
 double RandomReal() { return static_cast<double>(Next()) * (1.0 / 4294967296.0); }
 
+std::uint64_t RandomState() { return g_state; }
+
+void SetRandomState(std::uint64_t state) { g_state = state; }
+
 }  // namespace vz

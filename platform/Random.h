@@ -14,4 +14,9 @@ int Random(int n);
 // A uniform real in [0, 1).
 double RandomReal();
 
+// The generator's whole state: saved where a game begins, so that a demo can start the game again
+// from the same point of the sequence.
+std::uint64_t RandomState();
+void SetRandomState(std::uint64_t state);
+
 }  // namespace vz
