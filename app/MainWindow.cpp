@@ -4,8 +4,10 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "app/DeviceResources.h"
+#include "app/ReplayFiles.h"
 #include "app/Settings.h"
 #include "audio/AudioStartup.h"
 #include "audio/Music.h"
@@ -22,6 +24,7 @@
 #include "menu/MenuDraw.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/Terminal.h"
@@ -44,6 +47,12 @@ constexpr int kInactiveWaitMs = 50;  // while inactive the loop sleeps on the ev
 // The caption of the fatal error when the effects quad cannot be written.
 constexpr const char* kEffectsQuadCaption = "FD3DVBEffects.Lock";
 
+// The key bindings a game's demo notes: the design's keys, until config.ini can change them.
+std::string KeyBindingsText() {
+  return "Left=Left Right=Right Turn=Up SoftDrop=Down Drop=Space DropNoGrace=LCtrl,RCtrl "
+         "Pause=P,Pause Leave=Esc";
+}
+
 }  // namespace
 
 TMainWindow::TMainWindow(TRunOptions options) : options_(std::move(options)) {}
@@ -55,6 +64,14 @@ void TMainWindow::OnCreate() { fullScreen_ = ReadFullScreenOption() && !options_
 int TMainWindow::Run() {
   try {
     automation_.LoadScript();
+    if (!options_.Replay.empty()) {
+      pendingReplay_ = LoadScript(options_.Replay);
+      try {
+        TReplay check(*pendingReplay_);  // not a game's demo: said before any window opens
+      } catch (const InOutError& e) {
+        throw InOutError(options_.Replay + ": " + e.what());
+      }
+    }
   } catch (const std::exception& e) {
     PrintMessage(e.what());
     return 2;
@@ -147,7 +164,7 @@ void TMainWindow::Handle(const TWindowEvent& event) {
       break;
     case TWindowEvent::KeyDown:
     case TWindowEvent::KeyUp:
-      keyboard_.SetKey(event.ScanCode, event.Kind == TWindowEvent::KeyDown);
+      KeyEvent(event.ScanCode, event.Kind == TWindowEvent::KeyDown);
       break;
     case TWindowEvent::Char:
       TypedCharacter(event.Character);
@@ -358,7 +375,9 @@ void TMainWindow::InitAll() {
       GameState.TablePosition = 11;
       GameState.MenuMode = 0;
       NewGame();
+      recorder_.Begin(frames_ - 1, keyboard_.Keys(), KeyBindingsText());
     }
+    if (pendingReplay_) BeginReplay(*std::exchange(pendingReplay_, std::nullopt));
   } catch (const std::exception& e) {
     // A data file that is missing or malformed, or a log that cannot be written: the player is
     // told, and the window stays open without running frames.
@@ -382,23 +401,109 @@ void TMainWindow::QuitNow(int exitCode) {
 
 void TMainWindow::OnIdle() {
   if (!active_) return;
-  automation_.AdvanceClock(frames_);
+  const std::uint32_t before = Clock();
+  if (replay_) {
+    AdvanceClockBy(replay_->BeforeFrame(keyboard_));
+  } else {
+    automation_.AdvanceClock(frames_);
+  }
+  recorder_.Step(frames_, ClockDiff(Clock(), before));
   TGameState& g = GameState;
+  const bool wasMenu = g.MenuMode != 0;
+  TBackToMenu back = TBackToMenu::No;
+  bool watchAsked = false;
   if (g.MenuMode != 0) {
     if (g.InputLocked == 0) PollMenuKeys();
-    if (MenuFrame() == TMenuFrameResult::ExitChosen) Close();
+    const TMenuFrameResult result = MenuFrame();
+    if (result == TMenuFrameResult::ExitChosen) Close();
+    watchAsked = result == TMenuFrameResult::WatchReplay;
   } else {
     if (g.InputLocked == 0) PollGameKeys();
     if (g.Paused != 0 || g.GameOver != 0 || g.AbortAsked != 0) {
-      ReturnToMenu(StateFrame());
+      back = StateFrame();
+      ReturnToMenu(back);
     } else {
       GameFrame();
     }
   }
   if (!active_) return;  // a fatal error in the frame
+  AfterFrame(wasMenu, back, watchAsked);
   RenderFrame();
   ++frames_;
   if (options_.Frames && frames_ >= *options_.Frames) Close();
+}
+
+void TMainWindow::AfterFrame(bool wasMenu, TBackToMenu back, bool watchAsked) {
+  const TGameState& g = GameState;
+  if (replay_) {
+    const TReplay::TState state = replay_->AfterFrame(keyboard_);
+    if (state == TReplay::TState::Differs) {
+      EndReplay(replay_->Problem());
+    } else if (state == TReplay::TState::Finished || replayStopAsked_) {
+      EndReplay("");
+    }
+    return;
+  }
+  if (wasMenu && g.MenuMode == 0) recorder_.Begin(frames_, keyboard_.Keys(), KeyBindingsText());
+  if (recorder_.Recording() && g.GameOver != 0) recorder_.End(frames_);
+  if (back == TBackToMenu::NameEntry && recorder_.Whole()) {
+    try {
+      KeepReplay(g.GameType, g.TablePosition, recorder_.Text());
+    } catch (const std::exception& e) {
+      // The entry stands without its demo: the table matters more than the replay.
+      std::fprintf(stderr, "vexel-zuriz: %s\n", e.what());
+      DebugLog(e.what());
+    }
+  }
+  if (back != TBackToMenu::No) recorder_.Drop();
+  if (watchAsked) WatchReplay(MenuState.ReplayRank);
+}
+
+void TMainWindow::WatchReplay(int rank) {
+  const int type = MenuState.HighScoreView;
+  const std::string path = ReplayPath(type, rank);
+  try {
+    const auto text = ReadReplay(type, rank);
+    if (!text) return ShowMenuNotice("No replay of rank " + std::to_string(rank));
+    TScript demo = ParseScript(path, *text);
+    // A demo left behind by another table (highscores.dat replaced or lost) is not this entry's.
+    if (demo.Game &&
+        (demo.Game->Start.GameType != type || demo.Game->Score != HighScores[type][rank].Points)) {
+      throw InOutError(path + ": the demo is of another game than this entry");
+    }
+    BeginReplay(std::move(demo));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "vexel-zuriz: %s\n", e.what());
+    DebugLog(e.what());
+    ShowMenuNotice("This replay is damaged");
+  }
+}
+
+void TMainWindow::BeginReplay(TScript demo) {
+  replay_ = std::make_unique<TReplay>(std::move(demo));
+  replayStopAsked_ = false;
+  recorder_.Drop();
+  replay_->Begin(keyboard_);
+  Scene.ReplayMark = true;
+}
+
+void TMainWindow::EndReplay(const std::string& problem) {
+  replay_->Restore(keyboard_);
+  replay_.reset();
+  Scene.ReplayMark = false;
+  if (!problem.empty()) {
+    const std::string what = "the replay does not reach its recorded end: " + problem;
+    std::fprintf(stderr, "vexel-zuriz: %s\n", what.c_str());
+    DebugLog(what);
+  }
+  ReturnFromReplay();
+  if (!options_.Replay.empty()) {
+    // --replay watches one demo and ends with it; a demo that differs makes the run fail.
+    if (!problem.empty()) exitCode_ = 1;
+    Close();
+    return;
+  }
+  if (!problem.empty()) ShowMenuNotice("This replay is damaged");
 }
 
 void TMainWindow::RenderFrame() {
@@ -426,7 +531,13 @@ void TMainWindow::Close() { closing_ = true; }
 void TMainWindow::ResizeWindow(int width, int height) { window_->SetClientSize(width, height); }
 
 void TMainWindow::KeyEvent(int scanCode, bool down) {
+  // While a replay is watched the keys are the demo's: the player's Esc ends the watching.
+  if (replay_) {
+    if (down && scanCode == SC_ESCAPE) replayStopAsked_ = true;
+    return;
+  }
   automation_.RecordKey(frames_, scanCode, down);
+  recorder_.Key(frames_, scanCode, down);
   keyboard_.SetKey(scanCode, down);
 }
 

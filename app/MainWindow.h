@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "app/Automation.h"
+#include "app/GameRecorder.h"
+#include "app/Replay.h"
 #include "app/RunOptions.h"
+#include "game/StateScreens.h"
 #include "platform/Keyboard.h"
 #include "platform/RenderDevice.h"
 #include "platform/Window.h"
@@ -71,6 +74,15 @@ class TMainWindow {
   // to the debug log once the buffers exist. False after a fatal error.
   bool CreateQuads(const std::string& logLine);
   void QuitNow(int exitCode);
+  // After each active frame: a game beginning or ending under the recorder, a demo kept for a new
+  // table entry, a replay's progress.
+  void AfterFrame(bool wasMenu, TBackToMenu back, bool watchAsked);
+  // The demo of rank `rank` of the high-score page's table, or --replay's demo.
+  void WatchReplay(int rank);
+  void BeginReplay(TScript demo);
+  // A replay is over: back to the high-score page (or the end of a --replay run), saying so when
+  // the game did not reach its recorded end.
+  void EndReplay(const std::string& problem);
 
   TRunOptions options_;
   std::unique_ptr<TWindow> window_;
@@ -85,6 +97,10 @@ class TMainWindow {
   int exitCode_ = 0;
   long frames_ = 0;
   TAutomation automation_{options_};
+  TGameRecorder recorder_;
+  std::optional<TScript> pendingReplay_;  // --replay's demo, begun once start-up is done
+  std::unique_ptr<TReplay> replay_;
+  bool replayStopAsked_ = false;  // Esc went down while watching
 };
 
 }  // namespace vz

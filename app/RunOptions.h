@@ -23,6 +23,7 @@ struct TRunOptions {
   int StartGameType = 0;                      // 1..4: start in a game of this type, not the menu
   std::string Script;                         // a key script to run
   std::string Record;                         // write this run as a demo to this file
+  std::string Replay;           // watch this game's demo, then end (headless: check it replays)
   bool TimeDemo = false;        // run the script as fast as possible and report timings
   bool BackgroundOnly = false;  // draw only the background: the floor a timing run compares with
   std::optional<std::uint32_t> ClockStartGiven;  // --clock-start

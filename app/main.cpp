@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
+#include "app/ReplayFiles.h"
 #include "app/Settings.h"
 #include "game/HighScores.h"
 #include "platform/Errors.h"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
                  "Run the key script FILE (a virtual clock, seed 0 unless --seed)");
   app.add_option("--record", run.Record,
                  "Record this run as a demo into FILE (replay it with --script)");
+  app.add_option("--replay", run.Replay,
+                 "Watch the game demo FILE (a high-score entry's, kept under replays/ in the "
+                 "user folder); with --headless, check that it replays to its recorded end");
   app.add_option("--timedemo", timeDemo,
                  "Replay FILE as fast as possible and print the frame timings");
   app.add_flag("--headless-music", run.HeadlessMusic,
@@ -112,7 +116,7 @@ int main(int argc, char** argv) {
       "A game controller plays too: D-pad or left stick, A (drop), B (drop, no grace), Y (turn),\n"
       "Start (pause), Back (leave).");
   for (const char* name : {"--data-dir", "--user-dir", "--screenshot", "--script", "--record",
-                           "--timedemo", "--window"}) {
+                           "--replay", "--timedemo", "--window"}) {
     app.get_option(name)->check(kNotEmpty);
   }
   try {
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
 
   // Paths the player gives are taken relative to where the game was started from.
   std::error_code ec;
-  for (std::string* path : {&run.Screenshot, &run.Script, &run.Record}) {
+  for (std::string* path : {&run.Screenshot, &run.Script, &run.Record, &run.Replay}) {
     if (!path->empty()) *path = fs::absolute(*path, ec).string();
   }
   // Files written at the end of a run: a missing folder would lose the whole run.
@@ -185,6 +189,10 @@ int main(int argc, char** argv) {
   // A save killed half-way leaves its temporary file behind: the next start clears it away.
   vz::RemoveSaveLeftovers(vz::ConfigPath());
   vz::RemoveSaveLeftovers(vz::HighScoresPath());
+  for (int type = 1; type <= vz::kGameTypes; ++type) {
+    for (int rank = 1; rank <= vz::kHighScoreRanks; ++rank)
+      vz::RemoveSaveLeftovers(vz::ReplayPath(type, rank));
+  }
   fs::current_path(gameDir, ec);
   if (ec) {
     vz::PrintMessage("cannot enter the game folder " + gameDir.string() + ": " + ec.message());

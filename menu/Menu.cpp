@@ -183,7 +183,20 @@ void EscKey() {
 void PollMenuKeys() {
   if (!KeySnapshot.Ready || !ReadKeyboard()) return;
   TGameState& g = GameState;
+  TMenuState& m = MenuState;
   PollArrowAndEscKeys();
+  // The digit keys 1..9 and 0 stand for ranks 1..10 (SC_1..SC_0 are consecutive); each press
+  // asks once.
+  std::uint16_t digits = 0;
+  for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
+    if (KeyIsDown(SC_1 + rank - 1)) digits = static_cast<std::uint16_t>(digits | (1U << rank));
+  }
+  const unsigned pressed = digits & ~static_cast<unsigned>(m.DigitsHeld);
+  m.DigitsHeld = digits;
+  m.ReplayRank = 0;
+  for (int rank = 1; rank <= kHighScoreRanks && m.ReplayRank == 0; ++rank) {
+    if ((pressed & (1U << rank)) != 0) m.ReplayRank = rank;
+  }
   if (KeyIsDown(SC_SPACE) || KeyIsDown(SC_RETURN)) {
     if (g.KeyEnter == 0 && MenuState.KeySelect == 0) g.KeyEnter = MenuState.KeySelect = 1;
   } else {
@@ -210,6 +223,11 @@ TMenuFrameResult MenuFrame() {
   }
 
   const bool exitChosen = m.MenuPage == PageMain && EnterPressed() && MainPageEnter();
+  // Only the page itself takes digits: while a name is typed they are part of it.
+  const bool watch = m.MenuPage == PageHighScores && m.NameEntryActive == 0 && g.InputLocked == 0 &&
+                     m.ReplayRank != 0;
+  m.ReplayRank = watch ? m.ReplayRank : 0;
+  if (m.NoticeMs > 0) m.NoticeMs -= static_cast<std::int32_t>(g.FrameDelta);
   if (m.MenuPage == PageOptions) OptionsPage();
   if (m.MenuPage == PageGameType) GameTypePage();
   if (m.MenuPage == PageHighScores) HighScorePage();
@@ -235,7 +253,22 @@ TMenuFrameResult MenuFrame() {
 
   SpinMenuBrick();
   if (ThemeStopped()) NextThemeIfDue();
-  return exitChosen ? TMenuFrameResult::ExitChosen : TMenuFrameResult::Running;
+  if (exitChosen) return TMenuFrameResult::ExitChosen;
+  return watch ? TMenuFrameResult::WatchReplay : TMenuFrameResult::Running;
+}
+
+void ShowMenuNotice(const std::string& text) {
+  MenuState.Notice = text;
+  MenuState.NoticeMs = 3000;
+}
+
+void ReturnFromReplay() {
+  TGameState& g = GameState;
+  g.MenuMode = 1;
+  g.FadingIn = g.InputLocked = 1;
+  g.FadeAlpha = 255;
+  MenuState.MenuPage = PageHighScores;
+  MenuState.NameEntryActive = 0;
 }
 
 void ReturnToMenu(TBackToMenu how) {

@@ -24,6 +24,10 @@ struct TMenuState {
   std::int32_t HighScoreView = 1;    // game type whose table the high-score page shows
   std::uint8_t NameEntryActive = 0;  // a name is being typed into the table
   std::uint8_t KeySelect = 0;        // second Enter flag: cleared only when Enter and Space are up
+  std::int32_t ReplayRank = 0;       // 1..10: a digit key asked for that rank's replay this poll
+  std::uint16_t DigitsHeld = 0;      // bit r: the digit key of rank r is down
+  std::string Notice;                // a line the high-score page shows for a moment
+  std::int32_t NoticeMs = 0;         // how much longer it shows
 
  private:
   static CheckedArray<std::int32_t, 0, 4> MakeItemCounts() {
@@ -43,12 +47,18 @@ extern TMenuState MenuState;
 // and Space together as one press seen once (KeyEnter, KeySelect). Skipped while InputLocked.
 void PollMenuKeys();
 
-enum class TMenuFrameResult { Running, ExitChosen };
+enum class TMenuFrameResult { Running, ExitChosen, WatchReplay };
 
 // One frame of the menu: selection, page actions, fades into the game, animations. ExitChosen
 // when the player picked the exit item (the caller closes the window; the normal shutdown
-// follows).
+// follows); WatchReplay when a digit key on the high-score page asked for the replay of rank
+// MenuState.ReplayRank of the table shown (the caller starts it or calls ShowMenuNotice).
 TMenuFrameResult MenuFrame();
+
+// A line the high-score page shows for a few seconds (a replay that is missing or damaged).
+void ShowMenuNotice(const std::string& text);
+// A replay watched from the high-score page is over: the page comes back, fading in.
+void ReturnFromReplay();
 
 // Moves the menu to the page a stopped game hands the player back to (after StateFrame).
 void ReturnToMenu(TBackToMenu how);

@@ -239,6 +239,7 @@ TResult DrawGameScene() {
 
   DrawGameBackground(g.GameType);
   DrawHudTexts();
+  if (Scene.ReplayMark) DrawReplayMark();
   if (g.GameOver == 0) {
     DrawFigure(*g.CurFigure);
     DrawFigure(*g.NextFigure);

@@ -28,6 +28,8 @@ struct TSceneState {
   // The model slot every brick is drawn with: 0 low, 1 medium, 2 high quality (the settings and
   // the options page set it).
   std::uint8_t BrickQuality = 1;
+  // A replay is being watched: the game screen carries a small mark saying so.
+  bool ReplayMark = false;
 };
 
 extern TSceneState Scene;

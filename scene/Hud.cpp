@@ -61,6 +61,8 @@ void DrawHudTexts() {
   }
 }
 
+void DrawReplayMark() { Text(2, 5, "REPLAY", -13.3F, -6.2F); }
+
 void DrawMessage() {
   const TGameState& g = GameState;
   if (!(g.MessageAlpha > 10)) return;

@@ -9,6 +9,8 @@ namespace vz {
 
 // The two text columns (drawn after the background, before the figures).
 void DrawHudTexts();
+// The mark of a replay being watched, under the left column (drawn with the columns).
+void DrawReplayMark();
 // The message and its bonus line (drawn last, in front of everything).
 void DrawMessage();
 

@@ -314,3 +314,171 @@ TEST(EndToEnd, AMalformedScriptStopsTheRunBeforeItStarts) {
 
 }  // namespace
 }  // namespace vz
+
+namespace vz {
+namespace {
+
+// A classic game that ends by itself: every figure dropped where it appears until the glass is
+// full, then the name "Zoe" typed into the table. Frame 1100 finds the high-score page.
+std::string PlayClassicToTheTable() {
+  std::string s = "seed 4242\n" + StartGame(1);
+  for (int frame = 130; frame < 900; frame += 15)
+    s += "at " + std::to_string(frame) + " tap Space\n";
+  return s + "at 1000 type Zoe\nat 1010 tap Enter\n";
+}
+
+// Ranks 1..3 out of reach, the rest at zero: a finished game takes rank 4.
+void WriteTopHeavyTable(const TGameFolder& game) {
+  THighScoreTable table;
+  for (auto& type : table) {
+    for (int rank = 1; rank <= 10; ++rank) type[rank] = {"Old" + std::to_string(rank), 0};
+    type[1].Points = 1000;
+    type[2].Points = 900;
+    type[3].Points = 800;
+  }
+  game.Write("user/highscores.dat", EncodeHighScores(table));
+}
+
+std::string ReplayFile(int rank) {
+  return "user/replays/classic-" + std::string(rank < 10 ? "0" : "") + std::to_string(rank) +
+         ".vzdemo";
+}
+
+TEST(Replays, AGameThatEntersATableLeavesADemoThatReplaysFromThePageAndTheCommandLine) {
+  TGameFolder game;
+  WriteTopHeavyTable(game);
+  std::filesystem::create_directories(game.User() / "replays");
+  // Stand-ins for the demos of the old entries; rank 2 has none, rank 1's is not a demo at all.
+  for (int rank = 1; rank <= 10; ++rank) {
+    if (rank != 2) game.Write(ReplayFile(rank), "old " + std::to_string(rank) + "\n");
+  }
+  const std::string script = PlayClassicToTheTable() +
+                             "at 1100 dump page.json\n"
+                             "at 1110 tap 4\n"
+                             "at 1112 dump watching.json\n"
+                             "at 2500 dump back.json\n"
+                             "at 2510 tap 1\n"
+                             "at 2512 dump damaged.json\n"
+                             "at 2600 tap 2\n"
+                             "at 2602 dump missing.json\n"
+                             "at 2700 tap 4\n"
+                             "at 2750 tap Esc\n"
+                             "at 2752 dump escaped.json\n"
+                             "at 2753 quit\n";
+  const TRun run = game.Play(script);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+
+  // The new entry's demo sits at its rank; the old ones moved down with their entries, and the
+  // one pushed out of the table is gone.
+  const auto page = game.Dump("page.json");
+  ASSERT_EQ(page["HighScores"][0][3]["name"], "Zoe") << page["HighScores"][0];
+  const std::int32_t points = page["HighScores"][0][3]["points"];
+  EXPECT_GT(points, 0);
+  const std::string demo = game.Read(ReplayFile(4));
+  ASSERT_EQ(demo.rfind("# Vexel Zuriz demo\ngame 1\n", 0), 0U) << demo.substr(0, 200);
+  EXPECT_NE(demo.find("\nend "), std::string::npos);
+  EXPECT_NE(demo.find(" " + std::to_string(points) + " "), std::string::npos);
+  EXPECT_EQ(game.Read(ReplayFile(1)), "old 1\n");
+  EXPECT_EQ(game.Read(ReplayFile(3)), "old 3\n");
+  for (int rank = 5; rank <= 10; ++rank)
+    EXPECT_EQ(game.Read(ReplayFile(rank)), "old " + std::to_string(rank - 1) + "\n");
+  EXPECT_FALSE(std::filesystem::exists(game.Dir() / ReplayFile(2)));
+
+  // Watched from the page: the game itself, marked, ranking nowhere; then the page as it was.
+  const auto watching = game.Dump("watching.json");
+  EXPECT_EQ(watching["MenuMode"], 0);
+  EXPECT_EQ(watching["Replay"], true);
+  EXPECT_EQ(watching["GameType"], 1);
+  EXPECT_EQ(watching["TablePosition"], 11);
+  const auto back = game.Dump("back.json");
+  EXPECT_EQ(back["MenuMode"], 1);
+  EXPECT_EQ(back["MenuPage"], 3);
+  EXPECT_EQ(back["Replay"], false);
+  EXPECT_EQ(back["HighScores"], page["HighScores"]);
+  EXPECT_EQ(run.Output.find("does not reach"), std::string::npos) << run.Output;
+
+  // A file that is no demo, and an entry without one: the page says so and stays.
+  const auto damaged = game.Dump("damaged.json");
+  EXPECT_EQ(damaged["MenuMode"], 1);
+  EXPECT_EQ(damaged["Notice"], "This replay is damaged");
+  EXPECT_NE(run.Output.find("classic-01.vzdemo"), std::string::npos) << run.Output;
+  EXPECT_EQ(game.Dump("missing.json")["Notice"], "No replay of rank 2");
+  // Esc while watching: back to the page.
+  const auto escaped = game.Dump("escaped.json");
+  EXPECT_EQ(escaped["MenuMode"], 1);
+  EXPECT_EQ(escaped["MenuPage"], 3);
+  EXPECT_EQ(escaped["HighScores"], page["HighScores"]);
+
+  // The same demo checked from the command line, in a folder of its own.
+  TGameFolder other;
+  other.Write("demo.vzdemo", demo);
+  const TRun check =
+      test::RunGame(other.Args() + " --replay " + (other.Dir() / "demo.vzdemo").string());
+  EXPECT_EQ(check.ExitCode, 0) << check.Output;
+}
+
+TEST(Replays, AnOldTableWithoutDemosWorksAsBefore) {
+  TGameFolder game;
+  WriteTable(game);
+  const std::string before = game.Read("user/highscores.dat");
+  // Main menu, down to "High scores", in; a digit asks for a replay nobody recorded.
+  const TRun run = game.Play(
+      "at 10 tap Down\nat 20 tap Down\nat 30 tap Enter\nat 60 tap 3\nat 62 dump page.json\n"
+      "at 63 quit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  const auto page = game.Dump("page.json");
+  EXPECT_EQ(page["MenuPage"], 3);
+  EXPECT_EQ(page["Notice"], "No replay of rank 3");
+  EXPECT_EQ(game.Read("user/highscores.dat"), before);
+}
+
+TEST(Replays, ADamagedDemoSaysSoAndNeverTouchesTheTable) {
+  TGameFolder game;
+  WriteTopHeavyTable(game);
+  ASSERT_EQ(game.Play(PlayClassicToTheTable() + "at 1100 quit\n").ExitCode, 0);
+  const std::string demo = game.Read(ReplayFile(4));
+  const std::string table = game.Read("user/highscores.dat");
+  ASSERT_FALSE(demo.empty());
+  const auto end = demo.find("\nend ");
+  ASSERT_NE(end, std::string::npos);
+
+  // The keys after the first few lost; the recorded score changed; a header line broken; a
+  // script that is not a game's demo.
+  std::size_t cut = demo.find("\nat ");
+  for (int line = 0; line < 6 && cut != std::string::npos; ++line)
+    cut = demo.find("\nat ", cut + 1);
+  ASSERT_NE(cut, std::string::npos) << demo;
+  const std::string truncated = demo.substr(0, cut + 1);
+  std::string changedScore = demo;
+  changedScore.insert(demo.find(' ', end + 5) + 1, "1");
+  std::string brokenHeader = demo;
+  brokenHeader.replace(brokenHeader.find("\nsettings ") + 1, 8, "setings");
+  const std::pair<std::string, const char*> cases[] = {
+      {truncated, "does not reach its recorded end"},
+      {changedScore, "does not reach its recorded end"},
+      {brokenHeader, "unknown directive 'setings'"},
+      {"seed 1\nat 5 quit\n", "not the demo of a game"},
+  };
+  for (const auto& [text, message] : cases) {
+    game.Write("bad.vzdemo", text);
+    const TRun run =
+        test::RunGame(game.Args() + " --replay " + (game.Dir() / "bad.vzdemo").string());
+    EXPECT_NE(run.ExitCode, 0) << message;
+    EXPECT_NE(run.Output.find(message), std::string::npos) << run.Output;
+  }
+
+  // From the page: the cut demo plays, stops where it no longer matches, and the page says so.
+  game.Write(ReplayFile(4), truncated);
+  const TRun run = game.Play(
+      "at 10 tap Down\nat 20 tap Down\nat 30 tap Enter\nat 60 tap 4\nat 800 dump page.json\n"
+      "at 801 quit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  const auto page = game.Dump("page.json");
+  EXPECT_EQ(page["MenuMode"], 1);
+  EXPECT_EQ(page["MenuPage"], 3);
+  EXPECT_NE(run.Output.find("does not reach its recorded end"), std::string::npos) << run.Output;
+  EXPECT_EQ(game.Read("user/highscores.dat"), table);
+}
+
+}  // namespace
+}  // namespace vz
