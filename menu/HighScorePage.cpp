@@ -2,6 +2,7 @@
 
 #include "font/Font.h"
 #include "game/GameState.h"
+#include "game/GameTypes.h"
 #include "game/HighScores.h"
 #include "menu/Menu.h"
 #include "menu/MenuDraw.h"
@@ -37,7 +38,6 @@ void NameEntryKeyPress(std::uint8_t ch) {
 }
 
 void DrawHighScorePage(int gameType) {
-  static constexpr const char* kTypeNames[] = {"Classic", "Advanced", "Special", "Crazy"};
   static constexpr float kTypeNameX[] = {-3, -3.8F, -3.1F, -2.6F};
   auto text = [](int font, int size, const std::string& s, float dx, float dy) {
     DrawFontText(font, size, s, GlassCentreX + dx, GlassCentreY + dy, 0, 240);
@@ -46,7 +46,7 @@ void DrawHighScorePage(int gameType) {
   text(4, 10, "---------------------------", -10.3F, -7.3F);
   DrawPanel();
   text(2, 10, "High scores", -6, 8.7F);
-  text(4, 7, kTypeNames[CheckRange(gameType, 1, 4) - 1], kTypeNameX[gameType - 1], 5.8F);
+  text(4, 7, GameTypeName(gameType), kTypeNameX[CheckRange(gameType, 1, 4) - 1], 5.8F);
   const bool typing = MenuState.NameEntryActive != 0;
   for (int i = 1; i <= kHighScoreRanks; ++i) {
     const THighScoreEntry& e = HighScores[gameType][i];
@@ -63,7 +63,19 @@ void DrawHighScorePage(int gameType) {
     text(i <= 3 ? 2 : 1, 6, name, -10, dy);
     text(i <= 3 ? 2 : 4, 6, std::to_string(e.Points), 6.7F, dy);
   }
-  text(2, 7, typing ? "Enter your name" : "Press Esc to exit", -6, -9);
+  if (typing) {
+    text(2, 7, "Enter your name", -6, -9);
+    return;
+  }
+  // What the page can do: the tables, the replays, the way out; a notice stands in for the hint
+  // for a moment.
+  text(1, 4, "<  >  other tables", -10, -8.3F);
+  if (MenuState.NoticeMs > 0) {
+    text(2, 4, MenuState.Notice, 0.5F, -8.3F);
+  } else {
+    text(1, 4, "1 - 9, 0  watch a replay", 0.5F, -8.3F);
+  }
+  text(2, 7, "Press Esc to exit", -6, -9.6F);
 }
 
 }  // namespace vz

@@ -185,6 +185,17 @@ void DrawCreditsPage() {
   Text(4, 10, "---------------------------", -10.3F, -7.3F);
   DrawPanel();
   Text(2, 10, "Vexel Zuriz", -5, 8.7F);
+  // The top half tells a newcomer how the game is played and what the menu pages hold.
+  Text(4, 4, "How to play", -3, 5.6F);
+  static constexpr const char* kKeys[][2] = {{"Left, Right: slide", "Up: turn"},
+                                             {"Down: fall faster", "Space, Ctrl: drop"},
+                                             {"P: pause", "Esc: leave the game"}};
+  float dy = 4.5F;
+  for (const auto& [left, right] : kKeys) {
+    Text(1, 4, left, -10, dy);
+    Text(1, 4, right, 0.5F, dy);
+    dy -= 0.9F;
+  }
   Text(4, 4, "Credits", -2, 1.2F);
   Text(4, 4, "Project management and programming:", -10, 0);
   Text(2, 4, "The Vexel Zuriz team", -7, -1);
