@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <random>
 
+#include "app/Script.h"
 #include "menu/Menu.h"
 #include "platform/Picture.h"
 #include "tests/GameProcess.h"
@@ -342,6 +343,41 @@ void WriteTopHeavyTable(const TGameFolder& game) {
 std::string ReplayFile(int rank) {
   return "user/replays/classic-" + std::string(rank < 10 ? "0" : "") + std::to_string(rank) +
          ".vzdemo";
+}
+
+TEST(Replays, ADemoHeaderReadsBackAsItWasWritten) {
+  // Values at the edges of what a header holds: generator states past 2^63, negative timers,
+  // floats that need all their digits, a flip under way, keys held.
+  TGameDemo demo;
+  TGameStart& s = demo.Start;
+  s.GameType = 4;
+  s.RandomAtNewGame = 18446744073709551615ULL;
+  s.RandomAfter = 10397971173154085378ULL;
+  s.RotationSpeed = 0.1F;
+  s.SideRepeatInterval = 170;
+  s.TurnForward = 0;
+  s.GameStartTime = 4294967295LL;
+  s.SideTimer = -37;
+  s.FadeAlpha = 243;
+  s.FlipActive = 1;
+  s.FlipCol = 10;
+  s.FlipRow = 20;
+  s.FlipAngle = 1.2345678F;
+  s.FlipSavedMatrix[13] = -0.333333343F;
+  demo.Held = {57, 203};
+  demo.Keys = "Left=A,Left Drop=Space";
+  demo.EndFrame = 12345;
+  demo.Score = 2147483647;
+  demo.Lines = 99;
+  demo.Glass.fill("..........");
+  demo.Glass[19] = "12345678.1";
+  const std::string text = GameDemoHeader(demo, 17);
+  const TScript read = ParseScript("demo", text + "at 3 down Left\n");
+  ASSERT_TRUE(read.Game.has_value());
+  EXPECT_EQ(GameDemoHeader(*read.Game, read.Step), text);
+  EXPECT_EQ(read.Game->Start.FlipAngle, s.FlipAngle);
+  EXPECT_EQ(read.Game->Start.RandomAtNewGame, s.RandomAtNewGame);
+  EXPECT_EQ(read.Game->Glass[19], "12345678.1");
 }
 
 TEST(Replays, AGameThatEntersATableLeavesADemoThatReplaysFromThePageAndTheCommandLine) {
