@@ -487,7 +487,7 @@ void TMainWindow::BeginReplay(TScript demo) {
   Scene.ReplayMark = true;
 }
 
-void TMainWindow::EndReplay(const std::string& problem) {
+void TMainWindow::EndReplay(std::string problem) {
   replay_->Restore(keyboard_);
   replay_.reset();
   Scene.ReplayMark = false;

@@ -82,7 +82,8 @@ class TMainWindow {
   void BeginReplay(TScript demo);
   // A replay is over: back to the high-score page (or the end of a --replay run), saying so when
   // the game did not reach its recorded end.
-  void EndReplay(const std::string& problem);
+  // `problem` is a copy: the replay that words it ends here.
+  void EndReplay(std::string problem);
 
   TRunOptions options_;
   std::unique_ptr<TWindow> window_;
