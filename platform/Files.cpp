@@ -25,10 +25,38 @@ namespace {
 // The temporary file's suffix; mkstemp replaces the six X with letters and digits.
 constexpr char kTemporarySuffix[] = ".XXXXXX";
 
+// The file a save really replaces: path itself, or the end of its chain of symbolic links (which
+// may not exist yet). A player who links config.ini into a dotfiles folder keeps the link.
+std::string SaveTarget(const std::string& path) {
+  namespace fs = std::filesystem;
+  fs::path target(path);
+  // As many links as the system itself follows before it gives up on a loop.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(target, ec))) return target.string();
+    const fs::path next = fs::read_symlink(target, ec);
+    if (ec) Fail(path, "cannot read the symbolic link", ec.value());
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  Fail(path, "cannot follow the symbolic links", ELOOP);
+}
+
+// The permissions a saved file gets: those of the file it replaces, or for a new file what the
+// process's file-creation mask leaves of read and write for everyone.
+mode_t SaveMode(const std::string& target) {
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) return info.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, const std::string& data) {
-  std::string tmpl = path + kTemporarySuffix;
+  const std::string target = SaveTarget(path);
+  const mode_t mode = SaveMode(target);
+  std::string tmpl = target + kTemporarySuffix;
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
@@ -50,13 +78,13 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
     written += static_cast<std::size_t>(n);
   }
   if (fsync(fd) != 0) discard("cannot flush to disk");
-  if (fchmod(fd, 0644) != 0) discard("cannot set permissions");
+  if (fchmod(fd, mode) != 0) discard("cannot set permissions");
   if (close(fd) != 0) {
     const int err = errno;
     unlink(tmp.c_str());
     Fail(path, "cannot close", err);
   }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
     const int err = errno;
     unlink(tmp.c_str());
     Fail(path, "cannot replace the file", err);
@@ -65,7 +93,13 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
 
 void RemoveSaveLeftovers(const std::string& path) {
   namespace fs = std::filesystem;
-  const fs::path file(path);
+  // A save through a symbolic link leaves its temporary file beside the link's target.
+  fs::path file(path);
+  try {
+    file = SaveTarget(path);
+  } catch (const InOutError&) {
+    // A link that cannot be followed: only the link's own folder is looked at.
+  }
   const std::string prefix = file.filename().string() + ".";
   const std::size_t length = prefix.size() + sizeof kTemporarySuffix - 2;
   auto isLetterOrDigit = [](char c) {

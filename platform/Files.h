@@ -8,13 +8,17 @@
 namespace vz {
 
 // Writes data to path through a temporary file in the same folder, flushed to disk, then renamed
-// over the old file: a reader sees the old or the new file, never a mix. Raises InOutError naming
-// the file when any step fails; the old file is then left as it was.
+// over the old file: a reader sees the old or the new file, never a mix. When path is a symbolic
+// link, the file it leads to is replaced (in that file's folder) and the link stays. The new file
+// keeps the old one's permissions; a file that did not exist gets the usual ones (0666 less the
+// file-creation mask). Raises InOutError naming the file when any step fails; the old file is then
+// left as it was.
 void WriteFileAtomically(const std::string& path, const std::string& data);
 
 // Removes what WriteFileAtomically leaves beside path when the process is killed half-way through
 // a save: regular files named path + "." + six letters or digits (not six small letters, which
-// read as a word the player chose). Nothing else is touched.
+// read as a word the player chose), beside the file a symbolic link at path leads to. Nothing
+// else is touched.
 void RemoveSaveLeftovers(const std::string& path);
 
 // The most the game reads of any one file unless a reader sets its own limit.

@@ -158,6 +158,55 @@ TEST(ReadFile, OnlyRegularFilesWithinTheLimitAreRead) {
   fs::remove_all(dir);
 }
 
+TEST(SaveFile, ALinkIsWrittenThroughAndPermissionsStay) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("vz_save_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "dotfiles");
+  auto modeOf = [](const fs::path& p) {
+    struct stat info {};
+    EXPECT_EQ(::stat(p.c_str(), &info), 0) << p;
+    return info.st_mode & 07777;
+  };
+  // A chain of two links, the second one relative to its own folder.
+  const fs::path target = dir / "dotfiles" / "config.ini", hop = dir / "dotfiles" / "hop";
+  const fs::path link = dir / "config.ini";
+  std::ofstream(target) << "old";
+  ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+  fs::create_symlink("config.ini", hop);
+  fs::create_symlink(hop, link);
+  WriteFileAtomically(link.string(), "new");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::is_symlink(hop));
+  EXPECT_EQ(ReadFileIfExists(target.string()), "new");
+  EXPECT_EQ(modeOf(target), 0600U);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "dotfiles"), fs::directory_iterator{}), 2)
+      << "no temporary file is left";
+
+  // A link to a file not made yet makes it; a new file gets the usual permissions.
+  const fs::path dangling = dir / "highscores.dat", later = dir / "dotfiles" / "highscores.dat";
+  fs::create_symlink(later, dangling);
+  const mode_t mask = ::umask(022);
+  WriteFileAtomically(dangling.string(), "scores");
+  WriteFileAtomically((dir / "plain").string(), "plain");
+  ::umask(mask);
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(ReadFileIfExists(later.string()), "scores");
+  EXPECT_EQ(modeOf(later), 0644U);
+  EXPECT_EQ(modeOf(dir / "plain"), 0644U);
+
+  // A leftover of a killed save through the link sits beside the target and is cleared there.
+  std::ofstream(dir / "dotfiles" / "config.ini.a1B2c3") << "half";
+  RemoveSaveLeftovers(link.string());
+  EXPECT_FALSE(fs::exists(dir / "dotfiles" / "config.ini.a1B2c3"));
+
+  // A loop of links is refused, naming the file.
+  fs::create_symlink(dir / "loop2", dir / "loop1");
+  fs::create_symlink(dir / "loop1", dir / "loop2");
+  EXPECT_THROW(WriteFileAtomically((dir / "loop1").string(), "x"), InOutError);
+  fs::remove_all(dir);
+}
+
 TEST(ReadFile, QuotedInputIsCutShort) {
   EXPECT_EQ(Quoted("abc"), "'abc'");
   EXPECT_EQ(Quoted(std::string(1000, 'y')), "'" + std::string(40, 'y') + "...'");
