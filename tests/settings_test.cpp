@@ -129,6 +129,60 @@ TEST_F(UserDirTest, SettingsRoundTripKeepingTheOptionsAndForeignKeys) {
   EXPECT_NE(text.find("Resolution"), std::string::npos);
 }
 
+// Writing the settings back changes the values the game owns and nothing else. Each case reads a
+// file, changes the music volume to 7 (every other setting keeps what was read) and writes it.
+TEST_F(UserDirTest, WritingBackKeepsEveryLineTheGameDoesNotOwn) {
+  using namespace std::string_literals;
+  const std::string rest = "Sound volume=2\nRotation=1\nBrick Quality=3\nMusic Number=4\n";
+  struct Case {
+    const char* what;
+    std::string before, after;
+    int volumeRead;
+  };
+  const Case cases[] = {
+      {"a comment at the very end, without a line break",
+       "[Settings]\nMusic volume=1\n" + rest + "; last words",
+       "[Settings]\nMusic volume=7\n" + rest + "; last words", 1},
+      {"bytes after a NUL", "[Settings]\nMusic volume=1\n" + rest + "x\0y=1\n\0\n[Mine]\nz=\0\n"s,
+       "[Settings]\nMusic volume=7\n" + rest + "x\0y=1\n\0\n[Mine]\nz=\0\n"s, 1},
+      {"lines without = and an unclosed section header",
+       "[Settings]\njust a note\n[Keys\nMusic volume = 1 \n" + rest,
+       "[Settings]\njust a note\n[Keys\nMusic volume = 7 \n" + rest, 1},
+      {"a duplicated key: the first is read and written",
+       "[Settings]\nMusic volume=3\nmusic VOLUME=8\n" + rest,
+       "[Settings]\nMusic volume=7\nmusic VOLUME=8\n" + rest, 3},
+      {"a duplicated section: its first key counts",
+       "[settings]\n" + rest +
+           "[Other]\nMusic volume=2\n[Settings]\nMusic volume=5\nMusic volume=6\n",
+       "[settings]\n" + rest +
+           "[Other]\nMusic volume=2\n[Settings]\nMusic volume=7\nMusic volume=6\n",
+       5},
+      {"Windows line breaks, unknown sections and keys, values written the player's way",
+       "[Keys]\r\nLeft = A\r\n\r\n[Settings]\r\nMusic volume=1\r\nSound volume=02\r\n"
+       "Rotation=1\r\nBrick Quality=3\r\nMusic Number=4\r\nOwn=x\r\n",
+       "[Keys]\r\nLeft = A\r\n\r\n[Settings]\r\nMusic volume=7\r\nSound volume=02\r\n"
+       "Rotation=1\r\nBrick Quality=3\r\nMusic Number=4\r\nOwn=x\r\n",
+       1},
+      {"a missing key goes after its section's last line, before the blank ones",
+       "[Settings]\n" + rest + "; mine\n\n[Options]\nVSync=0",
+       "[Settings]\n" + rest + "; mine\nMusic volume = 7\n\n[Options]\nVSync=0", 0},
+      {"a missing section goes at the end", "; only a note",
+       "; only a note\n\n[Settings]\nMusic volume = 7\nSound volume = 0\n"
+       "Rotation = 0\nBrick Quality = 2\nMusic Number = 0\n",
+       0},
+  };
+  for (const Case& c : cases) {
+    WriteConfig(c.before);
+    Scene.BrickQuality = 1;
+    ReadSettings();
+    EXPECT_EQ(Music.Volume, c.volumeRead) << c.what;
+    Music.Volume = 7;
+    Music.CurrentTheme = Music.StartTheme;
+    WriteSettings();
+    EXPECT_EQ(Slurp(dir_ / "config.ini"), c.after) << c.what;
+  }
+}
+
 TEST_F(UserDirTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
   WriteConfig("[Settings]\nMusic volume=3\n");
   const std::string before = Slurp(dir_ / "config.ini");
