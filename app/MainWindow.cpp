@@ -566,6 +566,8 @@ void TMainWindow::OnDestroy() {
     }
   }
   if (HighScoresLoaded) {
+    // Closing the window while a name is typed ends the entry as Enter would.
+    FinishNameEntry();
     try {
       SaveHighScores();
     } catch (const std::exception& e) {

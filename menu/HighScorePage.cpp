@@ -20,12 +20,18 @@ THighScoreEntry& EditedEntry() { return HighScores[GameState.GameType][GameState
 
 }  // namespace
 
+void FinishNameEntry() {
+  if (MenuState.NameEntryActive == 0) return;
+  std::string& name = EditedEntry().PlayerName;
+  if (name.empty()) name = "Anonymous";
+  MenuState.NameEntryActive = 0;
+}
+
 void NameEntryKeyPress(std::uint8_t ch) {
   if (MenuState.NameEntryActive == 0) return;
   std::string& name = EditedEntry().PlayerName;
   if (ch == 13) {
-    if (name.empty()) name = "Anonymous";
-    MenuState.NameEntryActive = 0;
+    FinishNameEntry();
     GameState.KeyEnter = 0;  // this Enter is not a menu press
   } else if (ch == 8) {
     // What the font cannot draw goes first, up to the last drawable character; then one more.

@@ -65,6 +65,9 @@ void ReturnToMenu(TBackToMenu how);
 
 // A typed character while a name is being entered (Enter ends the entry, Backspace deletes).
 void NameEntryKeyPress(std::uint8_t ch);
+// Ends a name entry as Enter does (a name left empty becomes the default name); nothing when none
+// is open. Runs for Enter and when the game closes during the entry.
+void FinishNameEntry();
 // The high-score page of a game type, with the blinking cursor on the name being typed.
 void DrawHighScorePage(int gameType);
 

@@ -94,9 +94,9 @@ void WriteTable(const TGameFolder& game) {
   game.Write("user/highscores.dat", EncodeHighScores(table));
 }
 
-TEST(EndToEnd, AGameOverEntersTheTableWithATypedNameThatTheNextRunReadsBack) {
-  TGameFolder game;
-  WriteTable(game);
+// A Classic game of 110 points that ends at frame 190 (third in WriteTable's table); Enter at 200
+// leaves it, and the name entry is open from frame 260.
+std::string GameOverIntoTheTable() {
   std::string script = StartGame(1) +
                        "at 130 glass 1 1111.11111\n"
                        "at 130 glass 2 2222.22222\n"
@@ -104,14 +104,20 @@ TEST(EndToEnd, AGameOverEntersTheTableWithATypedNameThatTheNextRunReadsBack) {
                        "at 132 tap LCtrl\n"
                        "at 170 dump cleared.json\n";
   // Fill the glass up to the spawn place, leaving a hole in every row: the next landing ends it.
-  script += FillGlassBut6(171, 3, 20) +
-            "at 190 dump over.json\n"
-            "at 200 tap Enter\n"
-            "at 260 dump entry.json\n"
-            "at 270 type Zoe\n"
-            "at 280 tap Enter\n"
-            "at 290 dump named.json\n"
-            "at 291 quit\n";
+  return script + FillGlassBut6(171, 3, 20) +
+         "at 190 dump over.json\n"
+         "at 200 tap Enter\n";
+}
+
+TEST(EndToEnd, AGameOverEntersTheTableWithATypedNameThatTheNextRunReadsBack) {
+  TGameFolder game;
+  WriteTable(game);
+  const std::string script = GameOverIntoTheTable() +
+                             "at 260 dump entry.json\n"
+                             "at 270 type Zoe\n"
+                             "at 280 tap Enter\n"
+                             "at 290 dump named.json\n"
+                             "at 291 quit\n";
   ASSERT_EQ(game.Play(script).ExitCode, 0);
   EXPECT_EQ(game.Dump("cleared.json")["Score"], 105);
   const auto over = game.Dump("over.json");
@@ -207,6 +213,23 @@ TEST(EndToEnd, AResizedWindowDrawsAsAWindowStartedAtItsSize) {
     EXPECT_EQ(a.Height, 600) << name;
     EXPECT_TRUE(a.Width == b.Width && a.Height == b.Height && a.Rgb == b.Rgb) << name;
   }
+}
+
+TEST(EndToEnd, ClosingTheWindowDuringNameEntryGivesTheNameEnterWould) {
+  TGameFolder game;
+  WriteTable(game);
+  // Closed with nothing typed, and closed half-way through a name.
+  ASSERT_EQ(game.Play(GameOverIntoTheTable() + "at 260 dump entry.json\nat 261 quit\n").ExitCode,
+            0);
+  ASSERT_EQ(game.Dump("entry.json")["NameEntryActive"], 1);
+  ASSERT_EQ(game.Play("at 5 dump again.json\nat 6 quit\n").ExitCode, 0);
+  EXPECT_EQ(game.Dump("again.json")["HighScores"][0][2]["name"], "Anonymous");
+  EXPECT_EQ(game.Dump("again.json")["HighScores"][0][2]["points"], 110);
+
+  WriteTable(game);
+  ASSERT_EQ(game.Play(GameOverIntoTheTable() + "at 270 type Zo\nat 280 quit\n").ExitCode, 0);
+  ASSERT_EQ(game.Play("at 5 dump again.json\nat 6 quit\n").ExitCode, 0);
+  EXPECT_EQ(game.Dump("again.json")["HighScores"][0][2]["name"], "Zo");
 }
 
 TEST(EndToEnd, ARecordedGameReplaysToAnIdenticalState) {
