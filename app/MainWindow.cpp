@@ -295,6 +295,7 @@ void TMainWindow::InitAll() {
   try {
     StartDebugLog();
     ReadOptions();
+    ReadKeyBindings();
     // Vertical sync unless the player turned it off; a time demo runs as fast as the machine can.
     if (!options_.Headless)
       window_->Gl().SetSwapInterval(options_.TimeDemo || !DisplayOptions.VSync ? 0 : 1);

@@ -1,10 +1,14 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "audio/Music.h"
 #include "audio/Sound.h"
+#include "common/DebugLog.h"
+#include "game/ActionKeys.h"
 #include "game/GameState.h"
+#include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "scene/GameScene.h"
@@ -17,6 +21,7 @@ namespace {
 
 constexpr const char* kOptions = "Options";
 constexpr const char* kSettings = "Settings";
+constexpr const char* kKeys = "Keys";
 
 struct TResolution {
   int Width, Height;
@@ -62,6 +67,26 @@ void ReadOptions() {
   GameState.RotationSpeed = kRotationSpeeds[Step(ini.ReadInteger(kOptions, "Rotation Speed", 0))];
   GameState.SideRepeatInterval =
       kSideRepeatIntervals[Step(ini.ReadInteger(kOptions, "Keys Sensetive", 0))];
+}
+
+void ReadKeyBindings() {
+  const TIniFile ini(ConfigPath());
+  ActionKeys = StandardActionKeys();
+  for (int a = 0; a < kActionCount; ++a) {
+    const auto action = static_cast<TAction>(a);
+    const auto value = ini.ReadString(kKeys, ActionName(action));
+    if (!value) continue;
+    if (const auto codes = ParseKeyList(*value)) {
+      ActionKeys[action] = *codes;
+      continue;
+    }
+    const std::string name = ActionName(action);
+    const std::string complaint = ini.Path() + ": [Keys] " + name + "=" + Quoted(*value) +
+                                  " names no key; " + name + " stays on " +
+                                  FormatKeyList(ActionKeys[action]);
+    std::fprintf(stderr, "Vexel Zuriz: %s\n", complaint.c_str());
+    DebugLog(complaint);
+  }
 }
 
 void ReadSettings() {

@@ -9,6 +9,7 @@
 //   Music                          Music volume, Music Number (StartTheme in, CurrentTheme out)
 //   SoundEffects                   Sound volume
 //   Scene                          Brick Quality
+//   ActionKeys                     section "Keys", read only
 #pragma once
 
 #include <string>
@@ -33,6 +34,11 @@ bool ReadFullScreenOption();
 // Reads section "Options": display, vertical sync, rotation speed, key repeat. A rotation speed or
 // key sensitivity outside 0..2 takes the value for 0, so a turn always ends and keys always repeat.
 void ReadOptions();
+// Reads section "Keys" into ActionKeys: per action (Left, Right, Turn, SoftDrop, Drop,
+// DropNoGrace, Pause, Leave) one key name or several separated by commas. A missing entry keeps
+// the standard keys; an entry that names no key is reported on stderr and in debug.txt and keeps
+// them too. The game never writes this section.
+void ReadKeyBindings();
 // Reads section "Settings": volumes (clamped to 0..9), turn direction, brick quality and the
 // starting theme (clamped to 0..11).
 void ReadSettings();

@@ -5,6 +5,7 @@
 
 #include "audio/Music.h"
 #include "common/KeySnapshot.h"
+#include "game/ActionKeys.h"
 #include "game/GameTypes.h"
 #include "game/HighScores.h"
 #include "game/Lines.h"
@@ -116,23 +117,24 @@ void UpdateFrameDelta() {
   if (g.FrameDelta > kMaxFrameDelta) g.FrameDelta = kMaxFrameDelta;
 }
 
-void PollArrowAndEscKeys() {
+void PollMoveAndLeaveKeys(const TActionKeys& keys) {
   TGameState& g = GameState;
-  PollHeldKey(KeyIsDown(SC_UP), g.KeyUp, g.TurnTimer, 600);
-  PollHeldKey(KeyIsDown(SC_DOWN), g.KeyDown, g.DropTimer, 1000);
-  PollHeldKey(KeyIsDown(SC_LEFT), g.KeyLeft, g.SideTimer, g.SideRepeatInterval);
-  PollHeldKey(KeyIsDown(SC_RIGHT), g.KeyRight, g.SideTimer, g.SideRepeatInterval);
-  PollHeldKey(KeyIsDown(SC_ESCAPE), g.KeyEsc, g.EscTimer, 1000);
+  PollHeldKey(ActionIsDown(keys, TAction::Turn), g.KeyUp, g.TurnTimer, 600);
+  PollHeldKey(ActionIsDown(keys, TAction::SoftDrop), g.KeyDown, g.DropTimer, 1000);
+  PollHeldKey(ActionIsDown(keys, TAction::Left), g.KeyLeft, g.SideTimer, g.SideRepeatInterval);
+  PollHeldKey(ActionIsDown(keys, TAction::Right), g.KeyRight, g.SideTimer, g.SideRepeatInterval);
+  PollHeldKey(ActionIsDown(keys, TAction::Leave), g.KeyEsc, g.EscTimer, 1000);
 }
 
 void PollGameKeys() {
   if (!KeySnapshot.Ready || !ReadKeyboard()) return;
   TGameState& g = GameState;
-  PollArrowAndEscKeys();
-  PollHeldKey(KeyIsDown(SC_SPACE), g.KeySpace, g.DropTimer, 1000);
+  PollMoveAndLeaveKeys(ActionKeys);
+  PollHeldKey(ActionIsDown(ActionKeys, TAction::Drop), g.KeySpace, g.DropTimer, 1000);
   PollHeldKey(KeyIsDown(SC_RETURN), g.KeyEnter, g.EnterTimer, 1000);
-  PollHeldKey(KeyIsDown(SC_LCONTROL) || KeyIsDown(SC_RCONTROL), g.KeyCtrl, g.DropTimer, 1000);
-  PollHeldKey(KeyIsDown(SC_P) || KeyIsDown(SC_PAUSE), g.KeyPause, g.PauseTimer, 1000);
+  PollHeldKey(ActionIsDown(ActionKeys, TAction::DropNoGrace), g.KeyCtrl, g.DropTimer, 1000);
+  PollHeldKey(ActionIsDown(ActionKeys, TAction::Pause), g.KeyPause, g.PauseTimer, 1000);
+  // The abort question's answers are the letters on screen, whatever the player's keys.
   g.KeyY = KeyIsDown(SC_Y) ? 1 : 0;
   g.KeyN = KeyIsDown(SC_N) ? 1 : 0;
 }

@@ -4,12 +4,14 @@
 
 #include <cstdint>
 
+#include "game/ActionKeys.h"
 #include "game/GameState.h"
 
 namespace vz {
 
-// Turns the keyboard snapshot into held flags and loaded hold timers. Does nothing when the
-// keyboard is not ready or the read fails. Skipped by the caller while InputLocked.
+// Turns the keyboard snapshot into held flags and loaded hold timers, by the player's keys
+// (ActionKeys); Enter, Y and N are fixed. Does nothing when the keyboard is not ready or the read
+// fails. Skipped by the caller while InputLocked.
 void PollGameKeys();
 
 // One frame of the running game (no pause, abort question or game over).
@@ -25,8 +27,10 @@ void UpdateFrameDelta();
 // clears the flag; held, nothing changes.
 void PollHeldKey(bool down, flag& held, std::int32_t& timer, std::int32_t load);
 
-// The keys both polls share, in this order: Up, Down, Left, Right (hold timers) and Esc.
-void PollArrowAndEscKeys();
+// The held flags both polls share, in this order: turn (KeyUp), soft drop (KeyDown), left, right
+// (hold timers) and leave (KeyEsc), by the given keys: the player's in a game, the standard ones
+// (arrows and Esc) in the menu.
+void PollMoveAndLeaveKeys(const TActionKeys& keys);
 
 // The hold-timer rule: a held key acts on the first frame after its press (the timer still
 // holds its start value) and, once held that long, on every frame (the timer below 1).

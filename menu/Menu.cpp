@@ -184,7 +184,8 @@ void PollMenuKeys() {
   if (!KeySnapshot.Ready || !ReadKeyboard()) return;
   TGameState& g = GameState;
   TMenuState& m = MenuState;
-  PollArrowAndEscKeys();
+  // The menu keeps its own keys whatever the player binds, so no binding can lock anyone out.
+  PollMoveAndLeaveKeys(StandardActionKeys());
   // The digit keys 1..9 and 0 stand for ranks 1..10 (SC_1..SC_0 are consecutive); each press
   // asks once.
   std::uint16_t digits = 0;

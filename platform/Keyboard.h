@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace vz {
 
@@ -100,6 +101,13 @@ enum TScanCode : int {
   SC_INSERT = 210,
   SC_DELETE = 211,
 };
+
+// The DirectInput number of the key SDL calls name ("A", "Left", "Space", "Left Ctrl"; case does
+// not count), or 0 when SDL knows no such key or the game has no number for it. Letters are the
+// keys labelled so, whatever the layout.
+int ScanCodeFromKeyName(const std::string& name);
+// SDL's name of the key with that DirectInput number ("Left Ctrl"), "" when there is none.
+std::string KeyNameOfScanCode(int code);
 
 using TKeyState = std::array<std::uint8_t, 256>;
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cctype>
 #include <vector>
 
 #include "platform/Keyboard.h"
@@ -140,14 +141,40 @@ int ScanCodeByPosition(SDL_Scancode sc) {
   }
 }
 
+// The letter keys A..Z.
+constexpr int kLetters[26] = {SC_A, SC_B, SC_C, SC_D, SC_E, SC_F, SC_G, SC_H, SC_I,
+                              SC_J, SC_K, SC_L, SC_M, SC_N, SC_O, SC_P, SC_Q, SC_R,
+                              SC_S, SC_T, SC_U, SC_V, SC_W, SC_X, SC_Y, SC_Z};
+
 // Letter keys go by the label the player reads on them, so Y, N and P work on any layout.
 int ScanCodeOf(const SDL_Keysym& key) {
-  static constexpr int kLetters[26] = {SC_A, SC_B, SC_C, SC_D, SC_E, SC_F, SC_G, SC_H, SC_I,
-                                       SC_J, SC_K, SC_L, SC_M, SC_N, SC_O, SC_P, SC_Q, SC_R,
-                                       SC_S, SC_T, SC_U, SC_V, SC_W, SC_X, SC_Y, SC_Z};
   if (key.sym >= SDLK_a && key.sym <= SDLK_z) return kLetters[key.sym - SDLK_a];
   return ScanCodeByPosition(key.scancode);
 }
+
+}  // namespace
+
+// SDL's key names, so that a player names keys as SDL-based programs do. Letters go by their
+// label, as the window maps them; every other key by its place.
+int ScanCodeFromKeyName(const std::string& name) {
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])) != 0)
+    return kLetters[std::tolower(static_cast<unsigned char>(name[0])) - 'a'];
+  const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+  return sc == SDL_SCANCODE_UNKNOWN ? 0 : ScanCodeByPosition(sc);
+}
+
+std::string KeyNameOfScanCode(int code) {
+  for (int letter = 0; letter < 26; ++letter) {
+    if (kLetters[letter] == code) return std::string(1, static_cast<char>('A' + letter));
+  }
+  for (int sc = SDL_SCANCODE_A; sc < SDL_NUM_SCANCODES && code != 0; ++sc) {
+    if (ScanCodeByPosition(static_cast<SDL_Scancode>(sc)) == code)
+      return SDL_GetScancodeName(static_cast<SDL_Scancode>(sc));
+  }
+  return {};
+}
+
+namespace {
 
 // The control characters the window delivers as typed keys.
 std::uint8_t ControlCharacter(SDL_Keycode sym) {

@@ -232,6 +232,38 @@ TEST(EndToEnd, ClosingTheWindowDuringNameEntryGivesTheNameEnterWould) {
   EXPECT_EQ(game.Dump("again.json")["HighScores"][0][2]["name"], "Zo");
 }
 
+TEST(EndToEnd, ThePlayersKeysMoveTheFigureAndTheMenuKeepsItsOwn) {
+  TGameFolder game;
+  // Left on A alone; Right on Right and D; a turn key the game cannot read keeps Up.
+  game.Write("user/config.ini", "[Keys]\nLeft=A\nRight = Right, D\nTurn=Nokey\n");
+  const std::string script = StartGame(1) +
+                             "at 125 dump start.json\n"
+                             "at 126 tap A\n"
+                             "at 145 dump a.json\n"
+                             "at 146 tap Left\n"
+                             "at 165 dump left.json\n"
+                             "at 166 tap D\n"
+                             "at 185 dump d.json\n"
+                             "at 186 tap Up\n"
+                             "at 205 dump up.json\n"
+                             "at 206 quit\n";
+  const TRun run = game.Play(script);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  const std::string complaint = "[Keys] Turn='Nokey' names no key; Turn stays on Up";
+  EXPECT_NE(run.Output.find(complaint), std::string::npos) << run.Output;
+  EXPECT_NE(game.Read("user/debug.txt").find(complaint), std::string::npos);
+
+  const auto start = game.Dump("start.json")["CurFigure"];
+  ASSERT_EQ(game.Dump("start.json")["MenuMode"], 0) << "the menu's Enter and Down still work";
+  EXPECT_EQ(game.Dump("a.json")["CurFigure"]["Col"], start["Col"].get<int>() - 1);
+  EXPECT_EQ(game.Dump("left.json")["CurFigure"]["Col"], start["Col"].get<int>() - 1)
+      << "the arrow is no longer bound";
+  EXPECT_EQ(game.Dump("d.json")["CurFigure"]["Col"], start["Col"]);
+  EXPECT_NE(game.Dump("up.json")["CurFigure"]["Turn"], start["Turn"]);
+  EXPECT_EQ(game.Read("user/config.ini").find("[Keys]\nLeft=A\nRight = Right, D\nTurn=Nokey\n"), 0U)
+      << "the section is written back as it was";
+}
+
 TEST(EndToEnd, ARecordedGameReplaysToAnIdenticalState) {
   // Each run starts from a folder of its own, as a demo played on another machine would.
   TGameFolder game, replayFolder;

@@ -11,9 +11,11 @@
 #include "audio/Sound.h"
 #include "common/DebugLog.h"
 #include "common/TimingProbes.h"
+#include "game/ActionKeys.h"
 #include "game/GameState.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Keyboard.h"
 #include "platform/Paths.h"
 #include "scene/GameScene.h"
 
@@ -181,6 +183,51 @@ TEST_F(UserDirTest, WritingBackKeepsEveryLineTheGameDoesNotOwn) {
     WriteSettings();
     EXPECT_EQ(Slurp(dir_ / "config.ini"), c.after) << c.what;
   }
+}
+
+TEST_F(UserDirTest, KeyBindingsReadByNameAndFallBackWhenUnreadable) {
+  struct Case {
+    const char* value;
+    std::vector<int> codes;  // empty: unreadable, the standard keys stay
+  };
+  const Case cases[] = {
+      {"A", {SC_A}},
+      {"s", {SC_S}},
+      {" left ctrl ,Right Ctrl", {SC_LCONTROL, SC_RCONTROL}},
+      {"Space,Return,Keypad Enter,Pause,Escape",
+       {SC_SPACE, SC_RETURN, SC_NUMPADENTER, SC_PAUSE, SC_ESCAPE}},
+      {"Up,1,F12", {SC_UP, SC_1, SC_F12}},
+      {"Nokey", {}},
+      {"", {}},
+      {"A,,B", {}},
+      {"A,", {}},
+      {"Volume Up", {}},  // a key SDL knows but the game has no number for
+  };
+  StartDebugLog();
+  for (const Case& c : cases) {
+    WriteConfig(std::string("[Keys]\nLeft=") + c.value + "\nDrop=Left Alt\n");
+    ReadKeyBindings();
+    const auto expected = c.codes.empty() ? StandardActionKeys()[TAction::Left] : c.codes;
+    EXPECT_EQ(ActionKeys[TAction::Left], expected) << c.value;
+    EXPECT_EQ(ActionKeys[TAction::Drop], std::vector<int>{SC_LMENU}) << c.value;
+    EXPECT_EQ(ActionKeys[TAction::Right], StandardActionKeys()[TAction::Right]) << c.value;
+    const bool named = Slurp(dir_ / "debug.txt")
+                           .find(std::string("[Keys] Left='") + c.value +
+                                 "' names no key; Left stays on Left") != std::string::npos;
+    EXPECT_EQ(named, c.codes.empty()) << c.value;
+  }
+  // The bindings as text, as a recording keeps them, read back to the same keys.
+  WriteConfig("[Keys]\nLeft=A\nPause=P, F1\n");
+  ReadKeyBindings();
+  const std::string text = FormatActionKeys(ActionKeys);
+  EXPECT_EQ(text,
+            "Left=A\nRight=Right\nTurn=Up\nSoftDrop=Down\nDrop=Space\nDropNoGrace=Left "
+            "Ctrl,Right Ctrl\nPause=P,F1\nLeave=Escape\n");
+  WriteConfig("[Keys]\n" + text);
+  const TActionKeys before = ActionKeys;
+  ReadKeyBindings();
+  EXPECT_EQ(ActionKeys, before);
+  ActionKeys = StandardActionKeys();
 }
 
 TEST_F(UserDirTest, AFailedSaveKeepsTheOldFileAndSaysSo) {

@@ -1,0 +1,66 @@
+#include "game/ActionKeys.h"
+
+#include "common/KeySnapshot.h"
+
+namespace vz {
+
+TActionKeys ActionKeys = StandardActionKeys();
+
+const char* ActionName(TAction action) {
+  static constexpr const char* kNames[kActionCount] = {"Left", "Right",       "Turn",  "SoftDrop",
+                                                       "Drop", "DropNoGrace", "Pause", "Leave"};
+  return kNames[static_cast<int>(action)];
+}
+
+const TActionKeys& StandardActionKeys() {
+  static const TActionKeys keys{{{{SC_LEFT},
+                                  {SC_RIGHT},
+                                  {SC_UP},
+                                  {SC_DOWN},
+                                  {SC_SPACE},
+                                  {SC_LCONTROL, SC_RCONTROL},
+                                  {SC_P, SC_PAUSE},
+                                  {SC_ESCAPE}}}};
+  return keys;
+}
+
+bool ActionIsDown(const TActionKeys& keys, TAction action) {
+  for (int code : keys[action]) {
+    if (KeyIsDown(code)) return true;
+  }
+  return false;
+}
+
+std::optional<std::vector<int>> ParseKeyList(const std::string& value) {
+  std::vector<int> codes;
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t comma = value.find(',', at);
+    const std::string piece = value.substr(at, comma == std::string::npos ? comma : comma - at);
+    const auto first = piece.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::nullopt;
+    const int code =
+        ScanCodeFromKeyName(piece.substr(first, piece.find_last_not_of(" \t") - first + 1));
+    if (code == 0) return std::nullopt;
+    codes.push_back(code);
+    if (comma == std::string::npos) return codes;
+    at = comma + 1;
+  }
+}
+
+std::string FormatKeyList(const std::vector<int>& codes) {
+  std::string text;
+  for (int code : codes) text += (text.empty() ? "" : ",") + KeyNameOfScanCode(code);
+  return text;
+}
+
+std::string FormatActionKeys(const TActionKeys& keys) {
+  std::string text;
+  for (int a = 0; a < kActionCount; ++a) {
+    const auto action = static_cast<TAction>(a);
+    text += std::string(ActionName(action)) + "=" + FormatKeyList(keys[action]) + "\n";
+  }
+  return text;
+}
+
+}  // namespace vz

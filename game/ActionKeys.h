@@ -1,0 +1,45 @@
+// The player's keys: which keyboard keys do each of the game's actions. The rules ask "is this
+// action's key down", never for a key by its number; the menu keeps its own fixed keys. The table
+// is set once at start-up from config.ini's [Keys] section and lives for the whole run.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vz {
+
+enum class TAction { Left, Right, Turn, SoftDrop, Drop, DropNoGrace, Pause, Leave };
+inline constexpr int kActionCount = 8;
+
+// The action's entry name in [Keys] ("SoftDrop").
+const char* ActionName(TAction action);
+
+// Per action, the DirectInput scan codes of its keys (any of them does the action).
+struct TActionKeys {
+  std::array<std::vector<int>, kActionCount> Codes;
+  const std::vector<int>& operator[](TAction a) const { return Codes[static_cast<int>(a)]; }
+  std::vector<int>& operator[](TAction a) { return Codes[static_cast<int>(a)]; }
+  bool operator==(const TActionKeys&) const = default;
+};
+
+// The game's own keys: arrows, Space, either Ctrl, P or Pause, Esc.
+const TActionKeys& StandardActionKeys();
+
+// The keys the running game reads; the standard keys until the settings are read.
+extern TActionKeys ActionKeys;
+
+// True while one of the action's keys is down in the keyboard snapshot.
+bool ActionIsDown(const TActionKeys& keys, TAction action);
+
+// One [Keys] value: key names as SDL gives them, separated by commas ("A, Left Ctrl"). Nothing
+// when the value holds no key or a name SDL does not know.
+std::optional<std::vector<int>> ParseKeyList(const std::string& value);
+// The keys as such a value ("Left Ctrl,Right Ctrl").
+std::string FormatKeyList(const std::vector<int>& codes);
+// Every action's keys as [Keys] lines, one per action in TAction's order ("Left=Left\n..."): what a
+// recording needs to play a game again on the same keys.
+std::string FormatActionKeys(const TActionKeys& keys);
+
+}  // namespace vz
