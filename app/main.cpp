@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
       ->check(WholeNumber(1, 4));
   app.footer(
       "Files read: the data tree (data/, textures/, sounds/, music/) in the game folder, and\n"
-      "config.ini ([Options]: FullScreen, VSync, Rotation Speed, Keys Sensetive...; [Settings]).\n"
+      "config.ini ([Options]: FullScreen, VSync, Rotation Speed, Keys Sensetive...; [Settings];\n"
+      "[Keys]: the player's keys, see below).\n"
       "Files written: config.ini ([Settings]), highscores.dat, debug.txt, result.txt, and the\n"
       "textures/*.bmp converted from the JPEG backgrounds on a first start.\n"
       "Where: with --user-dir all in that folder; else beside the game when its folder is\n"
@@ -113,6 +114,17 @@ int main(int argc, char** argv) {
       "(~/.config/vexel-zuriz) and the rest in $XDG_DATA_HOME/vexel-zuriz\n"
       "(~/.local/share/vexel-zuriz).\n"
       "Keys: arrows, Space, Ctrl, P, Esc; Alt+Enter switches between window and full screen.\n"
+      "Your own keys, in config.ini by SDL's key names, several separated by commas; an action\n"
+      "left out keeps its key, the menu keeps arrows, Enter, Space and Esc:\n"
+      "  [Keys]\n"
+      "  Left=A, Left\n"
+      "  Right=D, Right\n"
+      "  Turn=W\n"
+      "  SoftDrop=S\n"
+      "  Drop=Space\n"
+      "  DropNoGrace=Left Ctrl, Right Ctrl\n"
+      "  Pause=P, Pause\n"
+      "  Leave=Escape\n"
       "A game controller plays too: D-pad or left stick, A (drop), B (drop, no grace), Y (turn),\n"
       "Start (pause), Back (leave).");
   for (const char* name : {"--data-dir", "--user-dir", "--screenshot", "--script", "--record",
