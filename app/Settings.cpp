@@ -1,7 +1,6 @@
 #include "app/Settings.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "audio/Music.h"
 #include "audio/Sound.h"
@@ -11,6 +10,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
+#include "platform/Terminal.h"
 #include "scene/GameScene.h"
 
 namespace vz {
@@ -84,7 +84,7 @@ void ReadKeyBindings() {
     const std::string complaint = ini.Path() + ": [Keys] " + name + "=" + Quoted(*value) +
                                   " names no key; " + name + " stays on " +
                                   FormatKeyList(ActionKeys[action]);
-    std::fprintf(stderr, "Vexel Zuriz: %s\n", complaint.c_str());
+    PrintMessage(complaint);
     DebugLog(complaint);
   }
 }
