@@ -15,6 +15,7 @@
 #include "common/KeySnapshot.h"
 #include "common/TimingProbes.h"
 #include "font/Font.h"
+#include "game/ActionKeys.h"
 #include "game/FigShapes.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
@@ -47,10 +48,13 @@ constexpr int kInactiveWaitMs = 50;  // while inactive the loop sleeps on the ev
 // The caption of the fatal error when the effects quad cannot be written.
 constexpr const char* kEffectsQuadCaption = "FD3DVBEffects.Lock";
 
-// The key bindings a game's demo notes: the design's keys, until config.ini can change them.
+// The key bindings a game's demo notes, on one line: a replay plays on the keys it was played with.
 std::string KeyBindingsText() {
-  return "Left=Left Right=Right Turn=Up SoftDrop=Down Drop=Space DropNoGrace=LCtrl,RCtrl "
-         "Pause=P,Pause Leave=Esc";
+  std::string text = FormatActionKeys(ActionKeys);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  std::string line;
+  for (char ch : text) line += ch == '\n' ? std::string("; ") : std::string(1, ch);
+  return line;
 }
 
 }  // namespace

@@ -35,6 +35,10 @@ void TReplay::Begin(TEventKeyboard& keyboard) {
   savedSettings_.TurnForward = g.TurnForward;
   savedGameType_ = g.GameType;
   savedTablePosition_ = g.TablePosition;
+  // The demo plays on the keys it was recorded with; one that names none (an older demo) on the
+  // standard keys.
+  savedKeys_ = ActionKeys;
+  ActionKeys = ParseActionKeys(game_.Keys).value_or(StandardActionKeys());
 
   const TGameStart& start = game_.Start;
   UseVirtualClock(static_cast<std::uint32_t>(start.GameStartTime), 0);
@@ -117,6 +121,7 @@ void TReplay::Restore(TEventKeyboard& keyboard) {
   g.TurnForward = static_cast<flag>(savedSettings_.TurnForward);
   g.GameType = savedGameType_;
   g.TablePosition = savedTablePosition_;
+  ActionKeys = savedKeys_;
   g.GameOver = g.Paused = g.AbortAsked = 0;
   g.FadingOut = g.FadeDone = 0;
 }

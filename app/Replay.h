@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Script.h"
+#include "game/ActionKeys.h"
 #include "platform/Keyboard.h"
 
 namespace vz {
@@ -54,6 +55,7 @@ class TReplay {
   bool savedVirtual_ = false;
   std::uint64_t savedRandom_ = 0;
   TGameStart savedSettings_;
+  TActionKeys savedKeys_;
   std::int32_t savedGameType_ = 1, savedTablePosition_ = 11;
 };
 

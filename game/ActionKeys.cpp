@@ -1,5 +1,7 @@
 #include "game/ActionKeys.h"
 
+#include <algorithm>
+
 #include "common/KeySnapshot.h"
 
 namespace vz {
@@ -61,6 +63,29 @@ std::string FormatActionKeys(const TActionKeys& keys) {
     text += std::string(ActionName(action)) + "=" + FormatKeyList(keys[action]) + "\n";
   }
   return text;
+}
+
+std::optional<TActionKeys> ParseActionKeys(const std::string& text) {
+  TActionKeys keys = StandardActionKeys();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(';', at), text.find('\n', at));
+    const std::string entry = text.substr(at, end == std::string::npos ? end : end - at);
+    at = end == std::string::npos ? text.size() : end + 1;
+    const auto first = entry.find_first_not_of(" \t");
+    if (first == std::string::npos) continue;
+    const std::size_t equals = entry.find('=');
+    if (equals == std::string::npos) return std::nullopt;
+    const std::string name =
+        entry.substr(first, entry.find_last_not_of(" \t", equals - 1) + 1 - first);
+    int action = 0;
+    while (action < kActionCount && name != ActionName(static_cast<TAction>(action))) ++action;
+    if (action == kActionCount) return std::nullopt;
+    const auto codes = ParseKeyList(entry.substr(equals + 1));
+    if (!codes) return std::nullopt;
+    keys[static_cast<TAction>(action)] = *codes;
+  }
+  return keys;
 }
 
 }  // namespace vz

@@ -41,5 +41,9 @@ std::string FormatKeyList(const std::vector<int>& codes);
 // Every action's keys as [Keys] lines, one per action in TAction's order ("Left=Left\n..."): what a
 // recording needs to play a game again on the same keys.
 std::string FormatActionKeys(const TActionKeys& keys);
+// Reads what FormatActionKeys writes, its lines also separated by ';' (as a demo's one-line header
+// keeps them). Actions it does not name keep the standard keys; nothing when an entry cannot be
+// read.
+std::optional<TActionKeys> ParseActionKeys(const std::string& text);
 
 }  // namespace vz

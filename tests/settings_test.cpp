@@ -223,6 +223,11 @@ TEST_F(UserDirTest, KeyBindingsReadByNameAndFallBackWhenUnreadable) {
   EXPECT_EQ(text,
             "Left=A\nRight=Right\nTurn=Up\nSoftDrop=Down\nDrop=Space\nDropNoGrace=Left "
             "Ctrl,Right Ctrl\nPause=P,F1\nLeave=Escape\n");
+  // A demo keeps them on one line; what is left out there is the standard key.
+  EXPECT_EQ(ParseActionKeys("Left=A; Pause=P, F1"), ActionKeys);
+  EXPECT_EQ(ParseActionKeys(text), ActionKeys);
+  for (const char* bad : {"Left=Nokey", "Sideways=A", "Left A"})
+    EXPECT_FALSE(ParseActionKeys(bad).has_value()) << bad;
   WriteConfig("[Keys]\n" + text);
   const TActionKeys before = ActionKeys;
   ReadKeyBindings();
