@@ -733,7 +733,17 @@ TEST_P(ContentFonts, GlyphsStandUprightOnOneBaseline) {
   EXPECT_GT(CellInk(p, GlyphOf(',')).Top, middle);       // low
   EXPECT_GT(CellInk(p, GlyphOf(',')).Bottom, h.Bottom);  // and below the line
   EXPECT_LT(CellInk(p, GlyphOf('\'')).Bottom, middle);   // high
-  EXPECT_GT(CellInk(p, GlyphOf('Q')).Bottom, h.Bottom);  // its tail hangs down
+  // The Q stands apart from the O by its tail: ink in the lower right corner of its cell, over
+  // the bowl's curve, where the O has only background. (The tail need not hang below the line.)
+  const auto cornerInk = [&](char c) {
+    const TInk ink = CellInk(p, GlyphOf(c));
+    const int w = ink.Right - ink.Left + 1, hgt = ink.Bottom - ink.Top + 1;
+    int n = 0;
+    for (int y = ink.Bottom - hgt / 6; y <= ink.Bottom; ++y)
+      for (int x = ink.Right - w / 6; x <= ink.Right; ++x) n += IsBackground(p.At(x, y)) ? 0 : 1;
+    return n;
+  };
+  EXPECT_GT(cornerInk('Q'), 2 * cornerInk('O'));
 }
 
 // Ink is never as light as the background (it would turn into holes), and the ink's edge next to

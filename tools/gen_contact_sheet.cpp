@@ -34,7 +34,7 @@ struct TSection {
 
 class TSheetWriter {
  public:
-  TSheetWriter() : Face_(DejaVuPath("DejaVuSans.ttf")), Bold_(DejaVuPath("DejaVuSans-Bold.ttf")) {}
+  TSheetWriter() : Face_(DisplayFacePath(kDisplayRegular)), Bold_(DisplayFacePath(kDisplayBold)) {}
 
   TCanvas Render(const TSection& section) const {
     // Lay out first to know the height.

@@ -34,16 +34,16 @@ struct TFontDesign {
   TColour Outline;
 };
 
-// font1 gold serif (headings of the display), font2 fiery sans (titles, the best names),
-// font3 green mono (the garbage-row counters), font4 white-blue sans (values and messages).
+// One family, four roles, told apart by weight and colour. All share the menu's cool neon palette
+// except where a role calls attention: font1 ice-blue bold (headings of the display), font2
+// amber bold (titles, the best names: the colour of the game-over banner), font3 green bold (the
+// garbage-row counters), font4 white regular (values and messages: the lightest weight reads as
+// data beside the bold headings).
 const TFontDesign kFonts[4] = {
-    {"DejaVuSerifCondensed-Bold.ttf", Rgb(255, 246, 196), Rgb(248, 200, 84), Rgb(184, 108, 26),
-     Rgb(42, 22, 4)},
-    {"DejaVuSansCondensed-Bold.ttf", Rgb(255, 228, 128), Rgb(255, 136, 44), Rgb(206, 40, 22),
-     Rgb(48, 8, 4)},
-    {"DejaVuSansMono-Bold.ttf", Rgb(222, 255, 176), Rgb(116, 232, 96), Rgb(30, 150, 64),
-     Rgb(4, 32, 12)},
-    {"DejaVuSans.ttf", Rgb(250, 252, 255), Rgb(212, 230, 255), Rgb(128, 172, 255), Rgb(8, 18, 56)},
+    {kDisplayBold, Rgb(236, 249, 255), Rgb(128, 204, 255), Rgb(44, 112, 222), Rgb(4, 14, 40)},
+    {kDisplayBold, Rgb(255, 242, 176), Rgb(255, 172, 60), Rgb(232, 84, 30), Rgb(40, 10, 2)},
+    {kDisplayBold, Rgb(222, 255, 196), Rgb(112, 236, 120), Rgb(28, 160, 80), Rgb(2, 30, 12)},
+    {kDisplayRegular, Rgb(255, 255, 255), Rgb(228, 234, 255), Rgb(172, 188, 255), Rgb(8, 12, 40)},
 };
 
 constexpr float kEm = 52;       // pixels per em: capitals about 38 rows high
@@ -133,7 +133,7 @@ TMask GlyphInk(const TTypeface& face) {
 }
 
 TCanvas StyledFont(const TFontDesign& design) {
-  const TTypeface face(DejaVuPath(design.Face));
+  const TTypeface face(DisplayFacePath(design.Face));
   const TMask ink = GlyphInk(face);
   const TMask grown = Dilated(ink, kOutline);
   const float capTop = float(kBaseline) - face.CapHeight(kEm);

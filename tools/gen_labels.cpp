@@ -26,9 +26,6 @@
 namespace vz::content {
 namespace {
 
-const std::string kBold = "DejaVuSans-Bold.ttf";
-const std::string kCondensedBold = "DejaVuSansCondensed-Bold.ttf";
-
 // Colours of a plate: its accent (border glow and lettering tint) and its glass.
 struct TPlateStyle {
   TColour Accent;
@@ -118,6 +115,9 @@ TLetterStyle AccentLettering(TColour accent) {
           0.55f};
 }
 
+// Words are set in capitals, as the HUD's bitmap fonts are, spaced a little apart.
+constexpr float kCapitalTracking = 0.06f;
+
 // ---- Labels ----
 
 constexpr int kLabelWidth = 756, kLabelHeight = 140;  // 5.4 : 1
@@ -130,8 +130,8 @@ TPlateStyle AccentPlate(TColour accent) {
 TCanvas Label(const TTypeface& face, const std::string& text, TColour accent) {
   TCanvas picture(kLabelWidth, kLabelHeight, {0.02f, 0.02f, 0.04f, 1});
   PaintPlate(picture, AccentPlate(accent), 0);
-  Letter(picture, face, text, kLabelWidth / 2.0f, kLabelHeight / 2.0f, 64, kLabelWidth - 80.0f,
-         AccentLettering(accent), 0.02f);
+  Letter(picture, face, text, kLabelWidth / 2.0f, kLabelHeight / 2.0f, 56, kLabelWidth - 80.0f,
+         AccentLettering(accent), kCapitalTracking);
   return picture;
 }
 
@@ -149,21 +149,21 @@ const TColour kTypeAccents[4] = {Rgb(80, 150, 255), Rgb(70, 215, 130), Rgb(200, 
                                  Rgb(255, 130, 50)};
 
 const TLabel kLabels[] = {
-    {"newgame", "New Game", kMenuAccent},
-    {"options", "Options", kMenuAccent},
-    {"highscores", "High Scores", kMenuAccent},
-    {"help", "Help", kMenuAccent},
-    {"exit", "Exit", kMenuAccent},
-    {"sound", "Sound", kOptionAccent},
-    {"music", "Music", kOptionAccent},
-    {"rotation", "Rotation", kOptionAccent},
-    {"quality", "Quality", kOptionAccent},
-    {"return", "Return", kReturnAccent},
-    {"plumix1", "Classic", kTypeAccents[0]},
-    {"plumix2", "Advanced", kTypeAccents[1]},
-    {"plumix3", "Special", kTypeAccents[2]},
-    {"plumix4", "Crazy", kTypeAccents[3]},
-    {"return2", "Return", kReturnAccent},
+    {"newgame", "NEW GAME", kMenuAccent},
+    {"options", "OPTIONS", kMenuAccent},
+    {"highscores", "HIGH SCORES", kMenuAccent},
+    {"help", "HELP", kMenuAccent},
+    {"exit", "EXIT", kMenuAccent},
+    {"sound", "SOUND", kOptionAccent},
+    {"music", "MUSIC", kOptionAccent},
+    {"rotation", "ROTATION", kOptionAccent},
+    {"quality", "QUALITY", kOptionAccent},
+    {"return", "RETURN", kReturnAccent},
+    {"plumix1", "CLASSIC", kTypeAccents[0]},
+    {"plumix2", "ADVANCED", kTypeAccents[1]},
+    {"plumix3", "SPECIAL", kTypeAccents[2]},
+    {"plumix4", "CRAZY", kTypeAccents[3]},
+    {"return2", "RETURN", kReturnAccent},
 };
 
 // ---- Values ----
@@ -229,8 +229,8 @@ TCanvas TurnValue(const TTypeface& face, bool clockwise) {
   picture.Paint(arrow, [&](float, float y) {
     return Mix(Rgb(250, 252, 255), Mix(kOptionAccent, {1, 1, 1, 1}, 0.2f), Clamp01((y - 50) / 100));
   });
-  Letter(picture, face, clockwise ? "CW" : "CCW", kValueWordX, cy, 62, kValueWordWidth,
-         AccentLettering(kOptionAccent));
+  Letter(picture, face, clockwise ? "CW" : "CCW", kValueWordX, cy, 56, kValueWordWidth,
+         AccentLettering(kOptionAccent), kCapitalTracking);
   return KeyedOnWhite(picture);
 }
 
@@ -238,7 +238,8 @@ TCanvas QualityValue(const TTypeface& face, const std::string& text, int level) 
   TCanvas picture = ValuePlate();
   const float cy = kValueHeight / 2.0f;
   QualityBars(picture, kValueIconX - 44, cy + 40, 22, level, kOptionAccent);
-  Letter(picture, face, text, kValueWordX, cy, 58, kValueWordWidth, AccentLettering(kOptionAccent));
+  Letter(picture, face, text, kValueWordX, cy, 52, kValueWordWidth, AccentLettering(kOptionAccent),
+         kCapitalTracking);
   return KeyedOnWhite(picture);
 }
 
@@ -278,9 +279,7 @@ TCanvas Stripe() {
     const float x = w * StripeMark(v);
     const TMask mark =
         RoundedBoxMask(kStripeWidth, kStripeHeight, x - 3, track - 9, x + 3, track + 15, 2);
-    for (int y = 0; y < kStripeHeight; ++y)
-      for (int px = 0; px < kStripeWidth; ++px)
-        marks.At(px, y) = std::max(marks.At(px, y), mark.At(px, y));
+    Unite(marks, mark);
   }
   picture.Paint(Dilated(rail, 2), Rgb(4, 6, 12));
   picture.Paint(Dilated(marks, 2), Rgb(4, 6, 12));
@@ -295,35 +294,73 @@ TCanvas Stripe() {
 
 constexpr int kTitleWidth = 1280, kTitleHeight = 166;  // 20 : 2.6
 
-// Chrome lettering: a pale sky in the upper half of each letter, a sharp horizon, a deep blue
-// rising to violet below it, a bright rim and a blue glow, all on black.
-TCanvas Title() {
-  const TTypeface face(DejaVuPath(kBold));
+// The wordmark: VEXEL and ZURIZ in the display family's bold capitals, set apart by a diamond of
+// four small bricks in the game types' colours. Chrome lettering: a pale sky in the upper part of
+// each letter, cut by a seam at the horizon, a deep blue rising to violet below it, a light rim
+// and a blue glow, over a thin rule that fades out to both sides; all on black.
+TCanvas Title(const TTypeface& face) {
   TCanvas picture(kTitleWidth, kTitleHeight, {0, 0, 0, 1});
-  const float cap = 104, cy = kTitleHeight / 2.0f;
-  const float pixelSize = face.PixelSizeForCap(cap);
-  const TMask ink = face.CentredLine("Vexel Zuriz", pixelSize, kTitleWidth, kTitleHeight,
-                                     kTitleWidth / 2.0f, cy, 0.04f * pixelSize);
-  const float top = cy - cap / 2, bottom = cy + cap / 2, horizon = cy + cap * 0.08f;
-  const TMask glow = Blurred(Dilated(ink, 4), 9);
-  picture.AddLight(glow, Rgb(40, 90, 255, 0.9f));
-  picture.Paint(Dilated(ink, 3), [&](float, float y) {
-    return Mix(Rgb(120, 170, 255), Rgb(120, 60, 200), Clamp01((y - top) / (bottom - top)));
+  const float cap = 92, cy = 72;
+  const float size = face.PixelSizeForCap(cap), tracking = 0.07f * size;
+  const TInkBox left = face.LineBox("VEXEL", size, tracking);
+  const TInkBox right = face.LineBox("ZURIZ", size, tracking);
+  const float gap = cap * 0.95f, total = left.Width() + gap + right.Width();
+  const float x0 = (kTitleWidth - total) / 2, baseline = cy + cap / 2;
+  TMask ink =
+      face.Line("VEXEL", size, kTitleWidth, kTitleHeight, x0 - left.Left, baseline, tracking);
+  const TMask second = face.Line("ZURIZ", size, kTitleWidth, kTitleHeight,
+                                 x0 + left.Width() + gap - right.Left, baseline, tracking);
+  Unite(ink, second);
+  const float top = cy - cap / 2, horizon = cy + cap * 0.06f;
+  // The letters part for two rows at the horizon; their rim shows through as a seam.
+  const TMask slit = ShapeMask(kTitleWidth, kTitleHeight,
+                               [&](float, float y) { return std::abs(y - horizon) - 1.2f; });
+  const TMask letters = Subtracted(ink, slit);
+
+  // The rule under the wordmark, brightest in the middle.
+  const float ruleY = baseline + 15;
+  const TMask rule = RoundedBoxMask(kTitleWidth, kTitleHeight, x0 - 40, ruleY - 1.5f,
+                                    x0 + total + 40, ruleY + 1.5f, 1.5f);
+  picture.Paint(rule, [&](float x, float) {
+    const float t = std::abs(x - kTitleWidth / 2.0f) / (total / 2 + 40);
+    return Mix(Rgb(150, 190, 255), Rgb(40, 50, 120), SmoothStep(0.2f, 1.0f, t));
   });
-  picture.Paint(ink, [&](float, float y) {
+
+  // The diamond of bricks between the words, lit by the glow behind the lettering.
+  const float mx = x0 + left.Width() + gap / 2, my = cy, half = cap * 0.13f, step = cap * 0.2f;
+  const float offsets[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
+  std::vector<TMask> bricks;
+  TMask allBricks(kTitleWidth, kTitleHeight);
+  for (const auto& offset : offsets) {
+    const float bx = mx + offset[0] * step, by = my + offset[1] * step;
+    // A square turned by 45 degrees: the sum of the distances along both axes.
+    bricks.push_back(ShapeMask(kTitleWidth, kTitleHeight, [&](float x, float y) {
+      return (std::abs(x - bx) + std::abs(y - by)) / 1.4142f - half;
+    }));
+    Unite(allBricks, bricks.back());
+  }
+  picture.AddLight(Blurred(Dilated(ink, 4), 9), Rgb(40, 90, 255, 0.85f));
+  picture.AddLight(Blurred(allBricks, 6), Rgb(120, 140, 255, 0.4f));
+  for (std::size_t i = 0; i < 4; ++i) {
+    const float by = my + offsets[i][1] * step;
+    picture.Paint(Dilated(bricks[i], 2), Rgb(8, 10, 24));
+    picture.Paint(bricks[i], [&](float, float y) {
+      const float t = Clamp01((y - (by - half * 1.4f)) / (half * 2.8f));
+      return Mix(Mix(kTypeAccents[i], {1, 1, 1, 1}, 0.3f), Scaled(kTypeAccents[i], 0.75f), t);
+    });
+  }
+
+  picture.Paint(Dilated(letters, 3), [&](float, float y) {
+    return Mix(Rgb(130, 180, 255), Rgb(120, 60, 200), Clamp01((y - top) / (baseline - top)));
+  });
+  picture.Paint(letters, [&](float, float y) {
     if (y < horizon) {
       const float t = Clamp01((y - top) / (horizon - top));
-      return Mix(Rgb(235, 245, 255), Rgb(110, 170, 240), t * t);
+      return Mix(Rgb(238, 246, 255), Rgb(110, 170, 240), t * t);
     }
-    const float t = Clamp01((y - horizon) / (bottom - horizon));
+    const float t = Clamp01((y - horizon) / (baseline - horizon));
     return Mix(Rgb(30, 20, 90), Rgb(200, 150, 255), std::sqrt(t));
   });
-  // A bright seam along the horizon.
-  TMask seam(kTitleWidth, kTitleHeight);
-  for (int y = 0; y < kTitleHeight; ++y)
-    for (int x = 0; x < kTitleWidth; ++x)
-      seam.At(x, y) = ink.At(x, y) * std::exp(-std::pow((float(y) + 0.5f - horizon) / 1.5f, 2.0f));
-  picture.Paint(seam, Rgb(240, 250, 255, 0.8f));
   // Pure black is keyed nothing; the title has no white, which would be keyed away.
   return KeyedOnWhite(picture);
 }
@@ -381,12 +418,12 @@ struct TBanner {
   TLetterStyle Lettering;
 };
 
-TCanvas Banner(const TTypeface& face, const TTypeface& small, const TBanner& banner) {
+TCanvas Banner(const TTypeface& face, const TBanner& banner) {
   TCanvas picture(kBannerWidth, kBannerHeight, {0.02f, 0.02f, 0.04f, 1});
   PaintPlate(picture, AccentPlate(banner.Accent), 0);
   Letter(picture, face, banner.Headline, kBannerWidth / 2.0f, 78, 74, kBannerWidth - 120.0f,
          banner.Lettering, 0.04f);
-  HintLine(picture, small, banner.Hint, kBannerWidth / 2.0f, 154, 28, banner.Accent);
+  HintLine(picture, face, banner.Hint, kBannerWidth / 2.0f, 154, 28, banner.Accent);
   return picture;
 }
 
@@ -415,17 +452,17 @@ int main(int argc, char** argv) {
   using namespace vz::content;
   return RunGenerator(argc, argv, "gen_labels GAME_DIR", [](const std::vector<std::string>& args) {
     const std::string dir = args[0] + "/textures/";
-    const TTypeface bold(DejaVuPath(kBold)), condensed(DejaVuPath(kCondensedBold));
+    const TTypeface bold(DisplayFacePath(kDisplayBold));
     for (const TLabel& label : kLabels)
       WriteBmp24(dir + label.File + ".bmp", Label(bold, label.Text, label.Accent));
     WriteBmp24(dir + "cw.bmp", TurnValue(bold, true));
     WriteBmp24(dir + "ccw.bmp", TurnValue(bold, false));
-    WriteBmp24(dir + "low.bmp", QualityValue(bold, "Low", 1));
-    WriteBmp24(dir + "medium.bmp", QualityValue(condensed, "Medium", 2));
-    WriteBmp24(dir + "high.bmp", QualityValue(bold, "High", 3));
+    WriteBmp24(dir + "low.bmp", QualityValue(bold, "LOW", 1));
+    WriteBmp24(dir + "medium.bmp", QualityValue(bold, "MEDIUM", 2));
+    WriteBmp24(dir + "high.bmp", QualityValue(bold, "HIGH", 3));
     WriteBmp24(dir + "stripe.bmp", Stripe());
-    WriteBmp24(dir + "name.bmp", Title());
+    WriteBmp24(dir + "name.bmp", Title(bold));
     for (const TBanner& banner : kBanners)
-      WriteBmp24(dir + banner.File + ".bmp", Banner(bold, condensed, banner));
+      WriteBmp24(dir + banner.File + ".bmp", Banner(bold, banner));
   });
 }

@@ -186,6 +186,11 @@ TMask Dilated(const TMask& mask, float radius) {
   return out;
 }
 
+void Unite(TMask& a, const TMask& b) {
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) a.At(x, y) = std::max(a.At(x, y), b.At(x, y));
+}
+
 TMask Subtracted(const TMask& a, const TMask& b) {
   TMask out(a.Width(), a.Height());
   for (int y = 0; y < a.Height(); ++y)

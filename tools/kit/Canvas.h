@@ -91,6 +91,8 @@ TMask RoundedBoxMask(int width, int height, float x0, float y0, float x1, float 
 TMask Blurred(const TMask& mask, int radius);
 // Grows the mask by `radius` pixels with a round brush, keeping anti-aliased edges.
 TMask Dilated(const TMask& mask, float radius);
+// Adds b's coverage to a (the larger of the two per pixel); both of one size.
+void Unite(TMask& a, const TMask& b);
 // a × (1 − b): the part of a that b does not cover.
 TMask Subtracted(const TMask& a, const TMask& b);
 // The mask moved by (dx, dy) whole pixels on a canvas of the same size.

@@ -10,9 +10,7 @@
 
 namespace vz::content {
 
-std::string DejaVuPath(const std::string& fileName) {
-  return "/usr/share/fonts/truetype/dejavu/" + fileName;
-}
+std::string DisplayFacePath(const std::string& fileName) { return VZ_DISPLAY_FONT_DIR + fileName; }
 
 struct TTypeface::TFace {
   FT_Library Library = nullptr;

@@ -1,5 +1,7 @@
-// Lettering with FreeType from the DejaVu faces that Debian's fonts-dejavu-core installs: single
-// glyphs (for the bitmap fonts) and lines of text (for pictures), as coverage masks.
+// Lettering with FreeType in the game's one display family, Play (Debian's fonts-play, SIL Open
+// Font License): single glyphs (for the bitmap fonts) and lines of text (for pictures), as
+// coverage masks. Every word the game shows is set in Play's two weights, so the menu, the HUD
+// and the title read as one product.
 #pragma once
 
 #include <memory>
@@ -9,8 +11,12 @@
 
 namespace vz::content {
 
-// Where the DejaVu faces live.
-std::string DejaVuPath(const std::string& fileName);
+// The two weights of the display family.
+inline constexpr const char* kDisplayBold = "Play-Bold.ttf";
+inline constexpr const char* kDisplayRegular = "Play-Regular.ttf";
+
+// Where the display family's faces live.
+std::string DisplayFacePath(const std::string& fileName);
 
 // The ink box of a glyph or line, in pixels relative to the pen at the baseline, y downwards
 // (Top is negative above the baseline).
