@@ -73,14 +73,20 @@ int GlyphTextureWidth(int glyph) {
   return p;
 }
 
-float TextWidth(const std::string& text, int size) {
-  float width = 0;
+float TextWidth(const std::string& text, float size) {
+  int columns = 0;
   for (char ch : text) {
     const int g = GlyphOf(ch);
-    if (g == kGlyphBlank) width += static_cast<float>(size * kBlankAdvance) / kTextScale;
-    if (g > 0) width += static_cast<float>(size * GlyphWidth(g)) / kTextScale;
+    if (g == kGlyphBlank) columns += kBlankAdvance;
+    if (g > 0) columns += GlyphWidth(g);
   }
-  return width;
+  return size * static_cast<float>(columns) / kTextScale;
+}
+
+float FittedSize(const std::string& text, float size, float maxWidth) {
+  // Blanks at the end advance the pen but draw nothing.
+  const float width = TextWidth(text.substr(0, text.find_last_not_of(' ') + 1), size);
+  return width > maxWidth ? size * maxWidth / width : size;
 }
 
 void InitGlyphQuad() {
@@ -123,7 +129,7 @@ void LoadFonts() {
   }
 }
 
-void DrawFontText(int font, int size, const std::string& text, float x, float y, float z,
+void DrawFontText(int font, float size, const std::string& text, float x, float y, float z,
                   int alpha) {
   CheckRange(font, 1, kFontCount);
   CheckRange(alpha, 0, 255);
@@ -153,15 +159,14 @@ void DrawFontText(int font, int size, const std::string& text, float x, float y,
   device.SetRenderState(TRenderState::Lighting, 0);
 
   float penX = x;
-  const auto s = static_cast<float>(size);
   for (char ch : text) {
     const int g = GlyphOf(ch);
     if (g == kGlyphSkipped) continue;
     if (g == kGlyphBlank) {
-      penX += s * kBlankAdvance / kTextScale;
+      penX += size * kBlankAdvance / kTextScale;
       continue;
     }
-    const float width = s * static_cast<float>(GlyphWidth(g)) / kTextScale;
+    const float width = size * static_cast<float>(GlyphWidth(g)) / kTextScale;
     device.SetTexture(0, Font.FontTextures[font][g]);
     device.SetTransform(
         TTransformState::World,

@@ -42,7 +42,10 @@ int GlyphTextureWidth(int glyph);
 bool FontCanDraw(char ch);
 
 // The world-unit width of a text at a size: what DrawFontText advances its pen by.
-float TextWidth(const std::string& text, int size);
+float TextWidth(const std::string& text, float size);
+// `size`, or the smaller size at which the text (less blanks at its end) is `maxWidth` wide when
+// it would be wider: text that must stay inside a space is drawn smaller, never cut.
+float FittedSize(const std::string& text, float size, float maxWidth);
 
 // Creates GlyphQuad on the current device.
 void InitGlyphQuad();
@@ -51,7 +54,7 @@ void InitGlyphQuad();
 void LoadFonts();
 // Draws text with its left edge at x, centred on y, at depth z, in font 1..4 and size (one size
 // unit makes one bitmap column 1/300 of a world unit), with opacity alpha 0..255.
-void DrawFontText(int font, int size, const std::string& text, float x, float y, float z,
+void DrawFontText(int font, float size, const std::string& text, float x, float y, float z,
                   int alpha);
 // Releases the glyph textures and GlyphQuad.
 void FreeFonts();

@@ -16,6 +16,9 @@ namespace {
 bool g_cursorShown = true;
 std::int32_t g_cursorTimer = 300;
 
+// The column of the points, from the glass centre.
+constexpr float kPointsX = 6.7F;
+
 THighScoreEntry& EditedEntry() { return HighScores[GameState.GameType][GameState.TablePosition]; }
 
 }  // namespace
@@ -67,7 +70,10 @@ void DrawHighScorePage(int gameType) {
       if (g_cursorShown) name += '|';
     }
     text(i <= 3 ? 2 : 1, 6, name, -10, dy);
-    text(i <= 3 ? 2 : 4, 6, std::to_string(e.Points), 6.7F, dy);
+    // The points end inside the panel: a long score is drawn smaller.
+    const std::string points = std::to_string(e.Points);
+    DrawFontText(i <= 3 ? 2 : 4, FittedSize(points, 6, kPanelHalfWidth - kPointsX - 0.2F), points,
+                 GlassCentreX + kPointsX, GlassCentreY + dy, 0, 240);
   }
   if (typing) {
     text(2, 7, "Enter your name", -6, -9);

@@ -306,7 +306,8 @@ void DrawPanel() {
   device.SetRenderState(TRenderState::DestBlend, BlendInvSrcAlpha);
   device.SetStreamSource(0, MenuGraphics.PanelQuad, 16);
   device.SetVertexShader(kFvfColored);
-  device.SetTransform(TTransformState::World, MatrixScaling(21, 21, 1) * At(0, 0, 0));
+  device.SetTransform(TTransformState::World,
+                      MatrixScaling(kPanelSide, kPanelSide, 1) * At(0, 0, 0));
   device.DrawPrimitive(PtTriangleStrip, 0, 2);
   device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
   device.SetRenderState(TRenderState::Lighting, 1);

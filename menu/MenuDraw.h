@@ -51,7 +51,10 @@ void DrawBackground();
 // Per-frame animation steps (run by the menu frame).
 void AnimateTitle();
 void SpinMenuBrick();
-// The translucent green panel behind text pages.
+// The translucent green panel behind text pages: a square of this side, centred on the glass
+// centre.
+inline constexpr float kPanelSide = 21;
+inline constexpr float kPanelHalfWidth = kPanelSide / 2;
 void DrawPanel();
 
 // Where the slider mark of a volume row stands (dx from the glass centre).

@@ -127,7 +127,8 @@ void SetAllMatrices() {
   device.SetTransform(TTransformState::View,
                       MatrixLookAtLH({GlassCentreX, GlassCentreY, CameraZ},
                                      {GlassCentreX, GlassCentreY, 0}, {0, 1, 0}));
-  device.SetTransform(TTransformState::Projection, MatrixPerspectiveLH(1.0F, 0.75F, 1.0F, 25.0F));
+  device.SetTransform(TTransformState::Projection,
+                      MatrixPerspectiveLH(FieldOfViewY, HeightOverWidth, 1.0F, 25.0F));
 }
 
 TResult InitPictureQuad() {

@@ -6,6 +6,7 @@
 #include "game/GameState.h"
 #include "game/GameTypes.h"
 #include "game/HighScores.h"
+#include "render/Camera.h"
 #include "scene/GameScene.h"
 
 namespace vz {
@@ -14,8 +15,16 @@ namespace {
 
 constexpr int kHudAlpha = 240;
 
+// Where the two columns must end, from the glass centre: the left one before the glass frame,
+// the right one before the picture's edge. A longer line (a score of many digits) is drawn
+// smaller, from the same place.
+constexpr float kLeftColumnEnd = -5.6F;
+constexpr float kEdgeMargin = 0.3F;
+
 void Text(int font, int size, const std::string& text, float dx, float dy) {
-  DrawFontText(font, size, text, GlassCentreX + dx, GlassCentreY + dy, 0, kHudAlpha);
+  const float end = dx < 0 ? kLeftColumnEnd : VisibleHalfWidth(0) - kEdgeMargin;
+  DrawFontText(font, FittedSize(text, static_cast<float>(size), end - dx), text, GlassCentreX + dx,
+               GlassCentreY + dy, 0, kHudAlpha);
 }
 
 std::string TwoDigits(std::int32_t n) {

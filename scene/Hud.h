@@ -7,7 +7,8 @@
 
 namespace vz {
 
-// The two text columns (drawn after the background, before the figures).
+// The two text columns (drawn after the background, before the figures). Each line stays in its
+// column: one too long for it (a score of many digits) is drawn smaller.
 void DrawHudTexts();
 // The mark of a replay being watched, under the left column (drawn with the columns).
 void DrawReplayMark();

@@ -9,9 +9,11 @@
 #include "font/Font.h"
 #include "game/GameState.h"
 #include "menu/Menu.h"
+#include "menu/MenuDraw.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"
 #include "platform/RecordingDevice.h"
+#include "render/Camera.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
 #include "scene/GameScene.h"
@@ -274,6 +276,49 @@ TEST_F(HudTest, ColumnsArePlacedBesideTheGlassAtFullOpacity) {
   for (const TDrawnText& t : texts) {
     EXPECT_EQ(t.Alpha, 240U) << t.Glyphs;
     EXPECT_EQ(t.Z, 0) << t.Glyphs;
+  }
+}
+
+// The world x where a drawn text's last glyph ends.
+float RightEnd(const TDrawnText& t) {
+  return t.GlyphX.back() + t.Size * static_cast<float>(GlyphWidth(GlyphOf(t.Glyphs.back()))) / 300;
+}
+
+// A table of six- and seven-digit scores: every line of the HUD ends inside its column (the left
+// one before the glass frame, the right one inside the picture), and the high-score page's points
+// inside its panel. Only the lines that carry such a score are drawn smaller.
+TEST_F(HudTest, ScoresOfUpToSevenDigitsStayInsideThePicture) {
+  const float pictureRight = GlassCentreX + VisibleHalfWidth(0);
+  for (const int points : {888888, 8888888}) {
+    for (auto& table : HighScores)
+      for (THighScoreEntry& e : table) e = {"Anonymous", points};
+    const std::string digits = std::to_string(points);
+    GameState.GameType = 2;
+    for (const int position : {11, 2, 1}) {
+      GameState.TablePosition = position;
+      GameState.Score = GameState.ShownScore = points;
+      Device().ClearRecord();
+      DrawHudTexts();
+      for (const TDrawnText& t : DrawnTexts()) {
+        SCOPED_TRACE(t.Glyphs + " at position " + std::to_string(position));
+        const bool left = t.X < GlassCentreX;
+        EXPECT_LE(RightEnd(t), left ? GlassCentreX - 5.5F : pictureRight);
+        if (t.Glyphs.find(digits) == std::string::npos) {
+          EXPECT_NEAR(t.Size, std::round(t.Size), 1e-4) << "a line that fits keeps its size";
+        }
+      }
+    }
+    ASSERT_EQ(InitPanelQuad(), kResultOk);
+    Device().ClearRecord();
+    DrawHighScorePage(1);
+    int values = 0;
+    for (const TDrawnText& t : DrawnTexts()) {
+      if (t.Glyphs != digits) continue;
+      ++values;
+      EXPECT_LE(RightEnd(t), GlassCentreX + kPanelHalfWidth) << t.Glyphs;
+      EXPECT_GT(t.Size, 4) << "drawn smaller, not tiny";
+    }
+    EXPECT_EQ(values, 10);
   }
 }
 
