@@ -322,6 +322,23 @@ TEST_F(HudTest, ScoresOfUpToSevenDigitsStayInsideThePicture) {
   }
 }
 
+// The high-score page says that the arrows switch tables and the digits watch replays; while a
+// name is typed it asks only for the name.
+TEST_F(HudTest, TheHighScorePageSaysWhatItsKeysDo) {
+  ASSERT_EQ(InitPanelQuad(), kResultOk);
+  for (const int typing : {0, 1}) {
+    MenuState.NameEntryActive = typing;
+    Device().ClearRecord();
+    DrawHighScorePage(1);
+    std::string shown;
+    for (const TDrawnText& t : DrawnTexts()) shown += t.Glyphs + "|";
+    EXPECT_EQ(shown.find("<>OTHERTABLES|") != std::string::npos, typing == 0) << shown;
+    EXPECT_EQ(shown.find("1-9,0WATCHAREPLAY|") != std::string::npos, typing == 0) << shown;
+    EXPECT_EQ(shown.find("ENTERYOURNAME|") != std::string::npos, typing == 1) << shown;
+  }
+  MenuState.NameEntryActive = 0;
+}
+
 TEST_F(HudTest, TheMessageShowsAboveTenWithItsBonusAndRoundedOpacity) {
   struct Case {
     float alpha;
