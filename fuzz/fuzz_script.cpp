@@ -32,6 +32,8 @@ bool Valid(const vz::TScriptEvent& e) {
     case E::Next:
     case E::Current:
       return e.Value >= 1 && e.Value <= 7 && e.Turn >= 1 && e.Turn <= 4;
+    case E::Window:
+      return e.Value >= 16 && e.Value <= 16384 && e.Height >= 16 && e.Height <= 16384;
   }
   return false;
 }
