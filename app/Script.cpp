@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <sstream>
 #include <utility>
 
@@ -288,28 +289,31 @@ std::array<std::string, kGlassRows> GlassRows() {
 
 std::string GameDemoHeader(const TGameDemo& demo, std::uint32_t step) {
   const TGameStart& s = demo.Start;
-  std::string text = "# Vexel Zuriz demo\ngame " + std::to_string(s.GameType) + "\nrandom " +
-                     std::to_string(s.RandomAtNewGame) + " " + std::to_string(s.RandomAfter) +
-                     "\nsettings " + FloatText(s.RotationSpeed) + " " +
-                     std::to_string(s.SideRepeatInterval) + " " + std::to_string(s.TurnForward) +
-                     "\nstart";
-  for (const auto& [name, field] : kStartFields)
-    text += std::string(" ") + name + " " + std::to_string(s.*field);
-  text += " FlipAngle " + FloatText(s.FlipAngle) + " FlipSavedMatrix";
-  for (float v : s.FlipSavedMatrix) text += " " + FloatText(v);
+  // Built by appending only: GCC 12 at -O3 takes "literal" + temporary for an overlapping copy.
+  std::string text = "# Vexel Zuriz demo\ngame ";
+  auto add = [&text](std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) text += part;
+  };
+  add({std::to_string(s.GameType), "\nrandom ", std::to_string(s.RandomAtNewGame), " ",
+       std::to_string(s.RandomAfter), "\nsettings ", FloatText(s.RotationSpeed), " ",
+       std::to_string(s.SideRepeatInterval), " ", std::to_string(s.TurnForward), "\nstart"});
+  for (const auto& [name, field] : kStartFields) add({" ", name, " ", std::to_string(s.*field)});
+  add({" FlipAngle ", FloatText(s.FlipAngle), " FlipSavedMatrix"});
+  for (float v : s.FlipSavedMatrix) add({" ", FloatText(v)});
   text += "\nheld";
   for (int code : demo.Held) {
-    if (const char* name = ScriptKeyName(code)) text += std::string(" ") + name;
+    if (const char* name = ScriptKeyName(code)) add({" ", name});
   }
-  text += "\nkeys " + demo.Keys + "\n";
+  add({"\nkeys ", demo.Keys, "\n"});
   if (demo.EndFrame) {
-    text += "end " + std::to_string(*demo.EndFrame) + " " + std::to_string(demo.Score) + " " +
-            std::to_string(demo.Lines) + "\n";
+    add({"end ", std::to_string(*demo.EndFrame), " ", std::to_string(demo.Score), " ",
+         std::to_string(demo.Lines), "\n"});
     for (std::size_t i = 0; i < demo.Glass.size(); ++i)
-      text += "end-glass " + std::to_string(kGlassRows - static_cast<int>(i)) + " " +
-              demo.Glass[i] + "\n";
+      add({"end-glass ", std::to_string(kGlassRows - static_cast<int>(i)), " ", demo.Glass[i],
+           "\n"});
   }
-  return text + "step " + std::to_string(step) + "\n";
+  add({"step ", std::to_string(step), "\n"});
+  return text;
 }
 
 const TScriptKey* FindScriptKey(const std::string& name) {

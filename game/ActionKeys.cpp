@@ -52,7 +52,10 @@ std::optional<std::vector<int>> ParseKeyList(const std::string& value) {
 
 std::string FormatKeyList(const std::vector<int>& codes) {
   std::string text;
-  for (int code : codes) text += (text.empty() ? "" : ",") + KeyNameOfScanCode(code);
+  for (int code : codes) {
+    if (!text.empty()) text += ',';
+    text += KeyNameOfScanCode(code);
+  }
   return text;
 }
 
