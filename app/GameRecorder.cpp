@@ -10,7 +10,7 @@ void TGameRecorder::Begin(long frame, const TKeyState& keys, const std::string& 
   demo_.Start = CaptureGameStart();
   demo_.Keys = keyBindings;
   for (int code = 0; code < static_cast<int>(keys.size()); ++code) {
-    if ((keys[static_cast<std::size_t>(code)] & 0x80U) != 0) demo_.Held.push_back(code);
+    if ((keys[static_cast<std::size_t>(code)] & kKeyDownBit) != 0) demo_.Held.push_back(code);
   }
   body_.clear();
   // Demos of long games run to some hundreds of kilobytes: reserving once spares the frames the

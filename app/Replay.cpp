@@ -60,7 +60,7 @@ std::uint32_t TReplay::BeforeFrame(TEventKeyboard& keyboard) {
   }
   // A window that lost the focus let go of every key: the demo's keys are down again.
   for (std::size_t code = 0; code < keys_.size(); ++code) {
-    if ((keyboard.Keys()[code] & 0x80U) != (keys_[code] & 0x80U))
+    if ((keyboard.Keys()[code] & kKeyDownBit) != (keys_[code] & kKeyDownBit))
       keyboard.SetKey(static_cast<int>(code), keys_[code] != 0);
   }
   elapsed_ += step_;
@@ -68,7 +68,7 @@ std::uint32_t TReplay::BeforeFrame(TEventKeyboard& keyboard) {
 }
 
 void TReplay::Press(TEventKeyboard& keyboard, int scanCode, bool down) {
-  keys_[static_cast<std::size_t>(scanCode) & 0xFFU] = down ? 0x80U : 0;
+  keys_[static_cast<std::size_t>(scanCode) & 0xFFU] = down ? kKeyDownBit : 0;
   keyboard.SetKey(scanCode, down);
 }
 
