@@ -33,16 +33,26 @@ bool ActionIsDown(const TActionKeys& keys, TAction action) {
   return false;
 }
 
+namespace {
+
+// The text without the blanks and tabs around it.
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+}  // namespace
+
 std::optional<std::vector<int>> ParseKeyList(const std::string& value) {
   std::vector<int> codes;
   std::size_t at = 0;
   for (;;) {
     const std::size_t comma = value.find(',', at);
-    const std::string piece = value.substr(at, comma == std::string::npos ? comma : comma - at);
-    const auto first = piece.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::nullopt;
-    const int code =
-        ScanCodeFromKeyName(piece.substr(first, piece.find_last_not_of(" \t") - first + 1));
+    const std::string piece =
+        Trimmed(value.substr(at, comma == std::string::npos ? comma : comma - at));
+    if (piece.empty()) return std::nullopt;
+    const int code = ScanCodeFromKeyName(piece);
     if (code == 0) return std::nullopt;
     codes.push_back(code);
     if (comma == std::string::npos) return codes;
@@ -75,12 +85,10 @@ std::optional<TActionKeys> ParseActionKeys(const std::string& text) {
     const std::size_t end = std::min(text.find(';', at), text.find('\n', at));
     const std::string entry = text.substr(at, end == std::string::npos ? end : end - at);
     at = end == std::string::npos ? text.size() : end + 1;
-    const auto first = entry.find_first_not_of(" \t");
-    if (first == std::string::npos) continue;
+    if (Trimmed(entry).empty()) continue;
     const std::size_t equals = entry.find('=');
     if (equals == std::string::npos) return std::nullopt;
-    const std::string name =
-        entry.substr(first, entry.find_last_not_of(" \t", equals - 1) + 1 - first);
+    const std::string name = Trimmed(entry.substr(0, equals));
     int action = 0;
     while (action < kActionCount && name != ActionName(static_cast<TAction>(action))) ++action;
     if (action == kActionCount) return std::nullopt;
