@@ -66,10 +66,9 @@ void TAutomation::RecordLine(long frame, const std::string& line) {
   recording_ += "at " + std::to_string(frame) + " " + line + "\n";
 }
 
-void TAutomation::RecordKey(long frame, int scanCode, bool down) {
+void TAutomation::RecordKey(long frame, TScriptKeyPress key, bool down) {
   if (!Recording()) return;
-  if (const char* name = ScriptKeyName(scanCode))
-    RecordLine(frame, std::string(down ? "down " : "up ") + name);
+  if (const std::string line = ScriptKeyLine(key, down); !line.empty()) RecordLine(frame, line);
 }
 
 void TAutomation::RecordTyped(long frame, char ch) {
@@ -99,11 +98,11 @@ void TAutomation::BeforeFrame(TMainWindow& window, long frame) {
         UseVirtualClock(Clock(), e.Value);
         break;
       case TScriptEvent::Down:
-        window.KeyEvent(e.ScanCode, true);
+        window.KeyEvent(e.ScanCode, true, e.ByPad);
         if (e.Character != 0) window.TypedCharacter(e.Character);
         break;
       case TScriptEvent::Up:
-        window.KeyEvent(e.ScanCode, false);
+        window.KeyEvent(e.ScanCode, false, e.ByPad);
         break;
       case TScriptEvent::Type:
         for (char c : e.Text) {

@@ -42,7 +42,7 @@ class TAutomation {
   void FrameTimed(double microseconds);
 
   // A key or a typed character as the demo records it (nothing when not recording).
-  void RecordKey(long frame, int scanCode, bool down);
+  void RecordKey(long frame, TScriptKeyPress key, bool down);
   void RecordTyped(long frame, char ch);
   // After the loop ends, before shutdown: the demo's closing line.
   void RecordQuit(long lastFrame);

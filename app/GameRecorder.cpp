@@ -10,7 +10,10 @@ void TGameRecorder::Begin(long frame, const TKeyState& keys, const std::string& 
   demo_.Start = CaptureGameStart();
   demo_.Keys = keyBindings;
   for (int code = 0; code < static_cast<int>(keys.size()); ++code) {
-    if ((keys[static_cast<std::size_t>(code)] & kKeyDownBit) != 0) demo_.Held.push_back(code);
+    const std::uint8_t key = keys[static_cast<std::size_t>(code)];
+    // A key both hold is the keyboard's: the controller's hold alone is what its own key names.
+    if (DownByKeyboard(key)) demo_.Held.push_back({code, false});
+    if (DownByPad(key)) demo_.Held.push_back({code, true});
   }
   body_.clear();
   // Demos of long games run to some hundreds of kilobytes: reserving once spares the frames the

@@ -28,10 +28,9 @@ class TGameRecorder {
     }
   }
   // A key going down or up before frame `frame`'s key poll.
-  void Key(long frame, int scanCode, bool down) {
+  void Key(long frame, TScriptKeyPress key, bool down) {
     if (!recording_) return;
-    if (const char* name = ScriptKeyName(scanCode))
-      Line(frame, std::string(down ? "down " : "up ") + name);
+    if (const std::string line = ScriptKeyLine(key, down); !line.empty()) Line(frame, line);
   }
   // After frame `frame` in which the game ended: notes its score, lines and glass; the demo is
   // whole.

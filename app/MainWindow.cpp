@@ -168,7 +168,7 @@ void TMainWindow::Handle(const TWindowEvent& event) {
       break;
     case TWindowEvent::KeyDown:
     case TWindowEvent::KeyUp:
-      KeyEvent(event.ScanCode, event.Kind == TWindowEvent::KeyDown);
+      KeyEvent(event.ScanCode, event.Kind == TWindowEvent::KeyDown, event.ByPad);
       break;
     case TWindowEvent::Char:
       TypedCharacter(event.Character);
@@ -535,15 +535,15 @@ void TMainWindow::Close() { closing_ = true; }
 
 void TMainWindow::ResizeWindow(int width, int height) { window_->SetClientSize(width, height); }
 
-void TMainWindow::KeyEvent(int scanCode, bool down) {
+void TMainWindow::KeyEvent(int scanCode, bool down, bool byPad) {
   // While a replay is watched the keys are the demo's: the player's Esc ends the watching.
   if (replay_) {
     if (down && scanCode == SC_ESCAPE) replayStopAsked_ = true;
     return;
   }
-  automation_.RecordKey(frames_, scanCode, down);
-  recorder_.Key(frames_, scanCode, down);
-  keyboard_.SetKey(scanCode, down);
+  automation_.RecordKey(frames_, {scanCode, byPad}, down);
+  recorder_.Key(frames_, {scanCode, byPad}, down);
+  keyboard_.SetKey(scanCode, down, byPad);
 }
 
 void TMainWindow::TypedCharacter(std::uint8_t ch) {

@@ -51,7 +51,7 @@ class TMainWindow {
   void RenderFrame();
   // A key going down or up, or a typed character, as if from the window (and recorded with
   // --record).
-  void KeyEvent(int scanCode, bool down);
+  void KeyEvent(int scanCode, bool down, bool byPad = false);
   void TypedCharacter(std::uint8_t ch);
   // The window's inside becomes width x height pixels, as when the player drags its border.
   void ResizeWindow(int width, int height);

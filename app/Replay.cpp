@@ -46,7 +46,7 @@ void TReplay::Begin(TEventKeyboard& keyboard) {
   g.TablePosition = kHighScoreRanks + 1;  // a replay ranks nowhere
   keyboard.ReleaseAllKeys();
   keys_ = TKeyState{};
-  for (int code : game_.Held) Press(keyboard, code, true);
+  for (const TScriptKeyPress& key : game_.Held) Press(keyboard, key, true);
   step_ = demo_.Step;
 }
 
@@ -56,20 +56,26 @@ std::uint32_t TReplay::BeforeFrame(TEventKeyboard& keyboard) {
     const TScriptEvent& e = events[nextEvent_];
     if (e.Kind == TScriptEvent::Step) step_ = e.Value;
     if (e.Kind == TScriptEvent::Down || e.Kind == TScriptEvent::Up)
-      Press(keyboard, e.ScanCode, e.Kind == TScriptEvent::Down);
+      Press(keyboard, {e.ScanCode, e.ByPad}, e.Kind == TScriptEvent::Down);
   }
-  // A window that lost the focus let go of every key: the demo's keys are down again.
+  // A window that lost the focus let go of every key: the demo's keys are down again, held by
+  // whoever held them.
   for (std::size_t code = 0; code < keys_.size(); ++code) {
-    if ((keyboard.Keys()[code] & kKeyDownBit) != (keys_[code] & kKeyDownBit))
-      keyboard.SetKey(static_cast<int>(code), keys_[code] != 0);
+    if (((keyboard.Keys()[code] & kKeyDownBit) != 0) == (keys_[code] != 0)) continue;
+    for (const bool byPad : {false, true}) {
+      const std::uint8_t holder = byPad ? kKeyByPadBit : kKeyByKeyboardBit;
+      keyboard.SetKey(static_cast<int>(code), (keys_[code] & holder) != 0, byPad);
+    }
   }
   elapsed_ += step_;
   return step_;
 }
 
-void TReplay::Press(TEventKeyboard& keyboard, int scanCode, bool down) {
-  keys_[static_cast<std::size_t>(scanCode) & 0xFFU] = down ? kKeyDownBit : 0;
-  keyboard.SetKey(scanCode, down);
+void TReplay::Press(TEventKeyboard& keyboard, TScriptKeyPress key, bool down) {
+  std::uint8_t& held = keys_[static_cast<std::size_t>(key.ScanCode) & 0xFFU];
+  const std::uint8_t holder = key.ByPad ? kKeyByPadBit : kKeyByKeyboardBit;
+  held = static_cast<std::uint8_t>(down ? held | holder : held & ~holder);
+  keyboard.SetKey(key.ScanCode, down, key.ByPad);
 }
 
 TReplay::TState TReplay::AfterFrame(TEventKeyboard& keyboard) {

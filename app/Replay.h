@@ -39,13 +39,13 @@ class TReplay {
  private:
   TState Check();
   // A key of the demo's going down or up.
-  void Press(TEventKeyboard& keyboard, int scanCode, bool down);
+  void Press(TEventKeyboard& keyboard, TScriptKeyPress key, bool down);
 
   TScript demo_;
   const TGameDemo& game_;
   long frame_ = 0;
   std::size_t nextEvent_ = 0;
-  TKeyState keys_{};  // the demo's keys that are down
+  TKeyState keys_{};  // who holds each of the demo's keys that are down (kKeyBy...Bit)
   std::uint32_t step_ = 16;
   TState state_ = TState::Playing;
   std::int32_t shownAfterEnd_ = 0;  // ms of the game-over screen shown after the end

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <sstream>
+#include <string_view>
 #include <utility>
 
 #include "platform/Errors.h"
@@ -17,6 +18,9 @@
 namespace vz {
 
 namespace {
+
+// What a script writes before a key's name when a game controller presses it.
+constexpr std::string_view kPadPrefix = "pad:";
 
 const TScriptKey kKeys[] = {
     {"Esc", SC_ESCAPE, 27},
@@ -202,6 +206,17 @@ struct TLineReader {
   }
 };
 
+// The key a script names, "pad:" before the name for a game controller's; an unknown name fails
+// the line.
+const TScriptKey& ReadKey(TLineReader& in, const std::string& word, bool* byPad) {
+  std::string_view name = word;
+  *byPad = name.substr(0, kPadPrefix.size()) == kPadPrefix;
+  if (*byPad) name.remove_prefix(kPadPrefix.size());
+  const TScriptKey* k = FindScriptKey(std::string(name));
+  if (k == nullptr) in.Fail("unknown key " + Quoted(word));
+  return *k;
+}
+
 constexpr long kMaxFrame = 2000000000L;
 
 // A recorded demo of hours of play stays far below this.
@@ -252,9 +267,9 @@ bool ParseGameDemoLine(const std::string& directive, TLineReader& in, TScript& s
   } else if (directive == "held") {
     std::string name;
     while (in.Words >> name) {
-      const TScriptKey* k = FindScriptKey(name);
-      if (k == nullptr) in.Fail("unknown key " + Quoted(name));
-      demo.Held.push_back(k->ScanCode);
+      TScriptKeyPress held;
+      held.ScanCode = ReadKey(in, name, &held.ByPad).ScanCode;
+      demo.Held.push_back(held);
     }
   } else if (directive == "keys") {
     demo.Keys = in.Rest("key bindings");
@@ -301,8 +316,8 @@ std::string GameDemoHeader(const TGameDemo& demo, std::uint32_t step) {
   add({" FlipAngle ", FloatText(s.FlipAngle), " FlipSavedMatrix"});
   for (float v : s.FlipSavedMatrix) add({" ", FloatText(v)});
   text += "\nheld";
-  for (int code : demo.Held) {
-    if (const char* name = ScriptKeyName(code)) add({" ", name});
+  for (const TScriptKeyPress& key : demo.Held) {
+    if (const std::string name = ScriptKeyPressName(key); !name.empty()) add({" ", name});
   }
   add({"\nkeys ", demo.Keys, "\n"});
   if (demo.EndFrame) {
@@ -328,6 +343,22 @@ const char* ScriptKeyName(int scanCode) {
     if (k.ScanCode == scanCode) return k.Name;
   }
   return nullptr;
+}
+
+std::string ScriptKeyPressName(TScriptKeyPress key) {
+  const char* name = ScriptKeyName(key.ScanCode);
+  if (name == nullptr) return {};
+  std::string text = key.ByPad ? std::string(kPadPrefix) : std::string();
+  text += name;
+  return text;
+}
+
+std::string ScriptKeyLine(TScriptKeyPress key, bool down) {
+  std::string name = ScriptKeyPressName(key);
+  if (name.empty()) return {};
+  std::string line = down ? "down " : "up ";
+  line += name;
+  return line;
 }
 
 TScript ParseScript(const std::string& fileName, const std::string& text) {
@@ -363,12 +394,7 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
     e.Line = lineNumber;
     e.Frame = in.Number("frame", 0, kMaxFrame);
     const std::string what = in.Word("action");
-    auto key = [&]() -> const TScriptKey& {
-      const std::string name = in.Word("key");
-      const TScriptKey* k = FindScriptKey(name);
-      if (k == nullptr) in.Fail("unknown key " + Quoted(name));
-      return *k;
-    };
+    auto key = [&]() -> const TScriptKey& { return ReadKey(in, in.Word("key"), &e.ByPad); };
     if (what == "step") {
       e.Kind = TScriptEvent::Step;
       e.Value = static_cast<std::uint32_t>(in.Number("step", 1, 1000));
@@ -376,7 +402,8 @@ TScript ParseScript(const std::string& fileName, const std::string& text) {
       const TScriptKey& k = key();
       e.Kind = what == "up" ? TScriptEvent::Up : TScriptEvent::Down;
       e.ScanCode = k.ScanCode;
-      e.Character = k.Character;
+      // A controller's key types nothing by itself: its characters come as their own events.
+      e.Character = e.ByPad ? 0 : k.Character;
       if (what == "tap") {
         in.End();
         script.Events.push_back(e);

@@ -9,6 +9,7 @@
 //   at F down KEY          KEY goes down before the key poll of frame F (frames count from 0)
 //   at F up KEY            KEY goes up
 //   at F tap KEY           down at frame F, up at frame F + 1
+//                          (KEY as "pad:KEY": a game controller presses it, e.g. "pad:Left")
 //   at F type TEXT         the characters of TEXT (the rest of the line) arrive as typed characters
 //   at F shot FILE         PNG of the picture frame F presents
 //   at F dump FILE         JSON of the state after frame F
@@ -58,11 +59,24 @@ const TScriptKey* FindScriptKey(const std::string& name);
 // The name of a scan code's key, or null when scripts cannot name it.
 const char* ScriptKeyName(int scanCode);
 
+// A key as a script presses it: from the keyboard, or from a game controller, which scripts name
+// with "pad:" before the key's name ("pad:Left").
+struct TScriptKeyPress {
+  int ScanCode = 0;
+  bool ByPad = false;
+  bool operator==(const TScriptKeyPress&) const = default;
+};
+// "Left" or "pad:Left"; "" when scripts cannot name the key.
+std::string ScriptKeyPressName(TScriptKeyPress key);
+// A script's line for a key going down or up ("down pad:Left"); "" when scripts cannot name it.
+std::string ScriptKeyLine(TScriptKeyPress key, bool down);
+
 struct TScriptEvent {
   enum TKind { Step, Down, Up, Type, Shot, Dump, Quit, Glass, Next, Current, Window };
   long Frame = 0;
   TKind Kind = Step;
   int ScanCode = 0;            // Down, Up
+  bool ByPad = false;          // Down, Up: a game controller's key
   std::uint8_t Character = 0;  // Down: the character the key types
   std::uint32_t Value = 0;     // Step: ms; Glass: row; Next/Current: kind; Window: width
   int Turn = 0;                // Next/Current
@@ -74,8 +88,8 @@ struct TScriptEvent {
 // A game's demo header: where the game began and how it ended.
 struct TGameDemo {
   TGameStart Start;
-  std::vector<int> Held;  // scan codes down when the game began
-  std::string Keys;       // the key bindings, as text
+  std::vector<TScriptKeyPress> Held;  // keys down when the game began
+  std::string Keys;                   // the key bindings, as text
   std::optional<long> EndFrame;
   std::int32_t Score = 0, Lines = 0;
   std::array<std::string, kGlassRows> Glass;  // the glass at the end, top row first

@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
       "  DropNoGrace=Left Ctrl, Right Ctrl\n"
       "  Pause=P, Pause\n"
       "  Leave=Escape\n"
-      "A game controller plays too: D-pad or left stick, A (drop), B (drop, no grace), Y (turn),\n"
-      "Start (pause), Back (leave).");
+      "A game controller plays too, on these buttons whatever [Keys] says: D-pad or left stick,\n"
+      "A (drop), B (drop, no grace), Y (turn), Start (pause), Back (leave).");
   for (const char* name : {"--data-dir", "--user-dir", "--screenshot", "--script", "--record",
                            "--replay", "--timedemo", "--window"}) {
     app.get_option(name)->check(kNotEmpty);

@@ -69,7 +69,7 @@ void BM_GameFrameBusyGlass(benchmark::State& state) {
     for (int i = 0; i < kFramesPerBatch; ++i, ++frame) {
       if (recording) {
         recorder.Step(frame, 16);
-        if (i % 3 == 0) recorder.Key(frame, keys[i % 4], i % 2 == 0);
+        if (i % 3 == 0) recorder.Key(frame, {keys[i % 4], false}, i % 2 == 0);
       }
       AdvanceClockBy(16);
       GameFrame();

@@ -27,8 +27,14 @@ const TActionKeys& StandardActionKeys() {
 }
 
 bool ActionIsDown(const TActionKeys& keys, TAction action) {
+  const auto key = [](int code) { return KeySnapshot.Keys[static_cast<std::size_t>(code)]; };
   for (int code : keys[action]) {
-    if (KeyIsDown(code)) return true;
+    if (KeyIsDown(code) && DownByKeyboard(key(code))) return true;
+  }
+  // A game controller presses the standard keys: its buttons keep their actions whatever keys
+  // the keyboard is given.
+  for (int code : StandardActionKeys()[action]) {
+    if (KeyIsDown(code) && DownByPad(key(code))) return true;
   }
   return false;
 }

@@ -30,7 +30,8 @@ const TActionKeys& StandardActionKeys();
 // The keys the running game reads; the standard keys until the settings are read.
 extern TActionKeys ActionKeys;
 
-// True while one of the action's keys is down in the keyboard snapshot.
+// True while the keyboard holds one of the action's keys, or a game controller one of its standard
+// keys (controllers keep their buttons whatever keys the keyboard is given).
 bool ActionIsDown(const TActionKeys& keys, TAction action);
 
 // One [Keys] value: key names as SDL gives them, separated by commas ("A, Left Ctrl"). Nothing

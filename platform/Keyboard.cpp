@@ -28,7 +28,9 @@ int TEventKeyboard::GetState(TKeyState& state) {
   }
   for (std::size_t k = 0; k < state.size(); ++k) {
     state[k] =
-        presses_[k] != 0 ? static_cast<std::uint8_t>(kKeyDownBit | kKeyPressedBit) : keys_[k];
+        presses_[k] != 0
+            ? static_cast<std::uint8_t>(kKeyDownBit | kKeyPressedBit | presses_[k] | keys_[k])
+            : keys_[k];
   }
   presses_.fill(0);
   return kKeyReadOk;
@@ -39,11 +41,15 @@ void TEventKeyboard::Close() {
   acquired_ = false;
 }
 
-void TEventKeyboard::SetKey(int scanCode, bool down) {
+void TEventKeyboard::SetKey(int scanCode, bool down, bool byPad) {
   if (scanCode < 0 || scanCode > 255) return;
   const auto k = static_cast<std::size_t>(scanCode);
-  if (down && keys_[k] == 0) presses_[k] = 1;
-  keys_[k] = down ? kKeyDownBit : 0;
+  const std::uint8_t holder = byPad ? kKeyByPadBit : kKeyByKeyboardBit;
+  if (down && (keys_[k] & holder) == 0) presses_[k] |= holder;
+  const auto holders = static_cast<std::uint8_t>(down ? keys_[k] | holder : keys_[k] & ~holder);
+  keys_[k] = (holders & (kKeyByKeyboardBit | kKeyByPadBit)) != 0
+                 ? static_cast<std::uint8_t>(holders | kKeyDownBit)
+                 : 0;
 }
 
 void TEventKeyboard::SetFocus(bool focused) {

@@ -111,10 +111,23 @@ std::string KeyNameOfScanCode(int code);
 
 using TKeyState = std::array<std::uint8_t, 256>;
 
-// The bits of a snapshot byte: down in this read (held, or pressed since the previous read), and
-// pressed since the previous read (a new press, even of a key that was down at that read too).
+// The bits of a snapshot byte: down in this read (held, or pressed since the previous read),
+// pressed since the previous read (a new press, even of a key that was down at that read too), and
+// who pressed it: the keyboard (or a script), a game controller, or both.
 inline constexpr std::uint8_t kKeyDownBit = 0x80;
 inline constexpr std::uint8_t kKeyPressedBit = 0x01;
+inline constexpr std::uint8_t kKeyByKeyboardBit = 0x02;
+inline constexpr std::uint8_t kKeyByPadBit = 0x04;
+
+// A down key the keyboard holds; a byte that names nobody (a snapshot made by hand) counts as the
+// keyboard's.
+inline bool DownByKeyboard(std::uint8_t key) {
+  return (key & kKeyDownBit) != 0 && ((key & kKeyByKeyboardBit) != 0 || (key & kKeyByPadBit) == 0);
+}
+// A down key a game controller holds.
+inline bool DownByPad(std::uint8_t key) {
+  return (key & kKeyDownBit) != 0 && (key & kKeyByPadBit) != 0;
+}
 
 // Result of a state read: 0 success, negative failure.
 inline constexpr int kKeyReadOk = 0;
@@ -144,8 +157,9 @@ class TEventKeyboard : public TKeyboardSource {
   int GetState(TKeyState& state) override;
   void Close() override;
 
-  // A key event, real or scripted.
-  void SetKey(int scanCode, bool down);
+  // A key event, real or scripted; byPad when a game controller presses or lets go of the key.
+  // The key is down while the keyboard or a controller holds it.
+  void SetKey(int scanCode, bool down, bool byPad = false);
   // The window gained or lost the focus.
   void SetFocus(bool focused);
   // Every key up (the window lost the focus, so key-up events may never come).
@@ -159,8 +173,8 @@ class TEventKeyboard : public TKeyboardSource {
   const TKeyState& Keys() const { return keys_; }
 
  private:
-  TKeyState keys_{};     // kKeyDownBit while a key is down
-  TKeyState presses_{};  // keys that went down since the previous read
+  TKeyState keys_{};     // kKeyDownBit and who holds it while a key is down
+  TKeyState presses_{};  // who pressed the keys that went down since the previous read
   bool open_ = false;
   bool acquired_ = false;
   bool focused_ = true;

@@ -292,6 +292,7 @@ void TWindow::QueuePadKeys(const std::vector<TPadKeyEvent>& keys) {
       TWindowEvent event;
       event.Kind = k.Down ? TWindowEvent::KeyDown : TWindowEvent::KeyUp;
       event.ScanCode = k.ScanCode;
+      event.ByPad = true;
       pending_.push_back(event);
     } else {
       pending_.push_back(CharacterEvent(k.Character));

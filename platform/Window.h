@@ -42,6 +42,7 @@ struct TWindowEvent {
   TKind Kind = None;
   int ScanCode = 0;
   bool Repeat = false;
+  bool ByPad = false;  // KeyDown, KeyUp: a game controller presses or lets go of the key
   std::uint8_t Character = 0;
 };
 

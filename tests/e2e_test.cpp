@@ -246,7 +246,10 @@ TEST(EndToEnd, ThePlayersKeysMoveTheFigureAndTheMenuKeepsItsOwn) {
                              "at 185 dump d.json\n"
                              "at 186 tap Up\n"
                              "at 205 dump up.json\n"
-                             "at 206 quit\n";
+                             // A controller's left presses the arrow: it keeps sliding left.
+                             "at 206 tap pad:Left\n"
+                             "at 225 dump pad.json\n"
+                             "at 226 quit\n";
   const TRun run = game.Play(script);
   ASSERT_EQ(run.ExitCode, 0) << run.Output;
   const std::string complaint = "[Keys] Turn='Nokey' names no key; Turn stays on Up";
@@ -260,6 +263,8 @@ TEST(EndToEnd, ThePlayersKeysMoveTheFigureAndTheMenuKeepsItsOwn) {
       << "the arrow is no longer bound";
   EXPECT_EQ(game.Dump("d.json")["CurFigure"]["Col"], start["Col"]);
   EXPECT_NE(game.Dump("up.json")["CurFigure"]["Turn"], start["Turn"]);
+  EXPECT_EQ(game.Dump("pad.json")["CurFigure"]["Col"], start["Col"].get<int>() - 1)
+      << "a controller keeps its mapping";
   EXPECT_EQ(game.Read("user/config.ini").find("[Keys]\nLeft=A\nRight = Right, D\nTurn=Nokey\n"), 0U)
       << "the section is written back as it was";
 }
@@ -268,15 +273,17 @@ TEST(EndToEnd, ARecordedGameReplaysToAnIdenticalState) {
   // Each run starts from a folder of its own, as a demo played on another machine would.
   TGameFolder game, replayFolder;
   for (const TGameFolder* folder : {&game, &replayFolder}) {
-    folder->Write("user/config.ini", "[Settings]\nBrick Quality=1\n");  // low bricks draw fastest
+    // Low bricks draw fastest; Left on A, so that a controller's left (the arrow) and the
+    // keyboard's arrow do different things.
+    folder->Write("user/config.ini", "[Settings]\nBrick Quality=1\n[Keys]\nLeft=A\n");
   }
   std::mt19937 random(7);
   std::string script = "seed 12345\n" + StartGame(2);
-  const char* keys[] = {"Left", "Right", "Up", "Down", "Space", "LCtrl", "P"};
-  bool down[7] = {};
+  const char* keys[] = {"Left", "Right", "Up", "Down", "Space", "LCtrl", "P", "A", "pad:Left"};
+  bool down[std::size(keys)] = {};
   for (int frame = 130; frame < 2400; ++frame) {
     if (random() % 6 != 0) continue;
-    const std::size_t k = random() % 7;
+    const std::size_t k = random() % std::size(keys);
     down[k] = !down[k];
     script += "at " + std::to_string(frame) + (down[k] ? " down " : " up ") + keys[k] + "\n";
   }
@@ -419,7 +426,7 @@ TEST(Replays, ADemoHeaderReadsBackAsItWasWritten) {
   s.FlipRow = 20;
   s.FlipAngle = 1.2345678F;
   s.FlipSavedMatrix[13] = -0.333333343F;
-  demo.Held = {57, 203};
+  demo.Held = {{57, false}, {203, true}};
   demo.Keys = "Left=A,Left Drop=Space";
   demo.EndFrame = 12345;
   demo.Score = 2147483647;
@@ -427,8 +434,12 @@ TEST(Replays, ADemoHeaderReadsBackAsItWasWritten) {
   demo.Glass.fill("..........");
   demo.Glass[19] = "12345678.1";
   const std::string text = GameDemoHeader(demo, 17);
-  const TScript read = ParseScript("demo", text + "at 3 down Left\n");
+  const TScript read = ParseScript("demo", text + "at 3 down Left\nat 4 up pad:Left\n");
   ASSERT_TRUE(read.Game.has_value());
+  ASSERT_EQ(read.Events.size(), 2U);
+  EXPECT_FALSE(read.Events[0].ByPad);
+  EXPECT_TRUE(read.Events[1].ByPad);
+  EXPECT_EQ(read.Events[1].ScanCode, 203);
   EXPECT_EQ(GameDemoHeader(*read.Game, read.Step), text);
   EXPECT_EQ(read.Game->Start.FlipAngle, s.FlipAngle);
   EXPECT_EQ(read.Game->Start.RandomAtNewGame, s.RandomAtNewGame);

@@ -5,6 +5,7 @@
 
 #include "audio/Sound.h"
 #include "common/KeySnapshot.h"
+#include "game/ActionKeys.h"
 #include "game/GameFrame.h"
 #include "game/Sparks.h"
 #include "game/StateScreens.h"
@@ -119,6 +120,42 @@ TEST(GameKeys, ALostDeviceIsRecoveredWithinTheSamePoll) {
   player.Keyboard().LoseInputOnce();
   player.Keyboard().FailAcquire(true);
   EXPECT_FALSE(ReadKeyboard());
+}
+
+TEST(GameKeys, ControllersKeepTheirActionsWhateverKeysTheKeyboardIsGiven) {
+  // Left on A alone. A controller's left presses the arrow; a key stays down while the keyboard
+  // or a controller holds it.
+  struct Step {
+    int key;
+    bool down, byPad;
+    bool left, arrowDown;  // afterwards: the Left action, the arrow key
+  };
+  const Step steps[] = {
+      {SC_LEFT, true, false, false, true},  // the keyboard's arrow is no longer Left
+      {SC_LEFT, true, true, true, true},    // the controller's is
+      {SC_LEFT, false, false, true, true},  // the keyboard lets go: the controller still holds
+      {SC_LEFT, false, true, false, false},
+      {SC_A, true, true, false, false},  // a controller's keys go by the standard actions
+      {SC_A, false, true, false, false},
+      {SC_A, true, false, true, false},
+  };
+  test::TPlayer player;
+  const TActionKeys saved = ActionKeys;
+  ActionKeys[TAction::Left] = {SC_A};
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step& s = steps[i];
+    player.Keyboard().SetKey(s.key, s.down, s.byPad);
+    ASSERT_TRUE(ReadKeyboard());
+    EXPECT_EQ(ActionIsDown(ActionKeys, TAction::Left), s.left) << "step " << i;
+    EXPECT_EQ(KeyIsDown(SC_LEFT), s.arrowDown) << "step " << i;
+  }
+  // A controller's tap between two polls acts too.
+  player.Keyboard().SetKey(SC_A, false);
+  player.Keyboard().SetKey(SC_LEFT, true, true);
+  player.Keyboard().SetKey(SC_LEFT, false, true);
+  ASSERT_TRUE(ReadKeyboard());
+  EXPECT_TRUE(ActionIsDown(ActionKeys, TAction::Left));
+  ActionKeys = saved;
 }
 
 TEST(GameKeys, ATapBetweenTwoPollsActsInTheNextPollOnly) {
