@@ -324,6 +324,8 @@ TEST_F(WindowEventTest, PadButtonsArriveAsKeysAndTypedCharacters) {
   EXPECT_EQ(events[2].Character, 13);
   EXPECT_EQ(events[3].Kind, TWindowEvent::KeyUp);
   EXPECT_EQ(events[4].Kind, TWindowEvent::KeyUp);
+  for (std::size_t i : {0U, 1U, 3U, 4U})
+    EXPECT_TRUE(events[i].ByPad) << "the controller's key " << i;
 }
 
 // The window shows the game's icon, read from the data tree; a picture that cannot be read is
