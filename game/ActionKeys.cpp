@@ -41,6 +41,38 @@ bool ActionIsDown(const TActionKeys& keys, TAction action) {
 
 namespace {
 
+// The name an action's key goes by on the screen: the usual keys as players call them, any other
+// by SDL's name of its first key.
+std::string ShownKey(const TActionKeys& keys, TAction action) {
+  static constexpr const char* kUsual[kActionCount] = {"Left",  "Right", "Up", "Down",
+                                                       "Space", "Ctrl",  "P",  "Esc"};
+  if (keys[action] == StandardActionKeys()[action] || keys[action].empty())
+    return kUsual[static_cast<int>(action)];
+  return KeyNameOfScanCode(keys[action].front());
+}
+
+}  // namespace
+
+std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys) {
+  const auto key = [&](TAction a) { return ShownKey(keys, a); };
+  std::array<std::string, 6> lines;
+  lines[0] = key(TAction::Left);
+  lines[0] += ", ";
+  lines[0] += key(TAction::Right);
+  lines[0] += ": slide";
+  lines[1] = key(TAction::Turn) + ": turn";
+  lines[2] = key(TAction::SoftDrop) + ": fall faster";
+  lines[3] = key(TAction::Drop);
+  lines[3] += ", ";
+  lines[3] += key(TAction::DropNoGrace);
+  lines[3] += ": drop";
+  lines[4] = key(TAction::Pause) + ": pause";
+  lines[5] = key(TAction::Leave) + ": leave the game";
+  return lines;
+}
+
+namespace {
+
 // The text without the blanks and tabs around it.
 std::string Trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(" \t");

@@ -34,6 +34,11 @@ extern TActionKeys ActionKeys;
 // keys (controllers keep their buttons whatever keys the keyboard is given).
 bool ActionIsDown(const TActionKeys& keys, TAction action);
 
+// The "How to play" lines for these keys, each action named by the first of its keys: "Left,
+// Right: slide", "Up: turn", "Down: fall faster", "Space, Ctrl: drop", "P: pause", "Esc: leave the
+// game" for the usual keys; "A, D: slide" when Left is on A and Right on D.
+std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys);
+
 // One [Keys] value: key names as SDL gives them, separated by commas ("A, Left Ctrl"). Nothing
 // when the value holds no key or a name SDL does not know.
 std::optional<std::vector<int>> ParseKeyList(const std::string& value);

@@ -7,6 +7,7 @@
 #include "audio/Music.h"
 #include "audio/Sound.h"
 #include "font/Font.h"
+#include "game/ActionKeys.h"
 #include "game/GameState.h"
 #include "menu/Menu.h"
 #include "platform/TextureLoader.h"
@@ -187,13 +188,14 @@ void DrawCreditsPage() {
   Text(2, 10, "Vexel Zuriz", -5, 8.7F);
   // The top half tells a newcomer how the game is played and what the menu pages hold.
   Text(4, 4, "How to play", -3, 5.6F);
-  static constexpr const char* kKeys[][2] = {{"Left, Right: slide", "Up: turn"},
-                                             {"Down: fall faster", "Space, Ctrl: drop"},
-                                             {"P: pause", "Esc: leave the game"}};
+  // The keys the player gave the actions, two lines a row; a long key name makes its line smaller.
+  const std::array<std::string, 6> lines = HowToPlayLines(ActionKeys);
   float dy = 4.5F;
-  for (const auto& [left, right] : kKeys) {
-    Text(1, 4, left, -10, dy);
-    Text(1, 4, right, 0.5F, dy);
+  for (std::size_t i = 0; i < lines.size(); i += 2) {
+    for (const auto& [line, dx] : {std::pair{lines[i], -10.0F}, std::pair{lines[i + 1], 0.5F}}) {
+      DrawFontText(1, FittedSize(line, 4, 9.6F), line, GlassCentreX + dx, GlassCentreY + dy, 0,
+                   240);
+    }
     dy -= 0.9F;
   }
   Text(4, 4, "Credits", -2, 1.2F);

@@ -108,6 +108,34 @@ int ScanCodeByPosition(SDL_Scancode sc) {
       return SC_F11;
     case SDL_SCANCODE_F12:
       return SC_F12;
+    case SDL_SCANCODE_KP_7:
+      return SC_NUMPAD7;
+    case SDL_SCANCODE_KP_8:
+      return SC_NUMPAD8;
+    case SDL_SCANCODE_KP_9:
+      return SC_NUMPAD9;
+    case SDL_SCANCODE_KP_MINUS:
+      return SC_SUBTRACT;
+    case SDL_SCANCODE_KP_4:
+      return SC_NUMPAD4;
+    case SDL_SCANCODE_KP_5:
+      return SC_NUMPAD5;
+    case SDL_SCANCODE_KP_6:
+      return SC_NUMPAD6;
+    case SDL_SCANCODE_KP_PLUS:
+      return SC_ADD;
+    case SDL_SCANCODE_KP_1:
+      return SC_NUMPAD1;
+    case SDL_SCANCODE_KP_2:
+      return SC_NUMPAD2;
+    case SDL_SCANCODE_KP_3:
+      return SC_NUMPAD3;
+    case SDL_SCANCODE_KP_0:
+      return SC_NUMPAD0;
+    case SDL_SCANCODE_KP_PERIOD:
+      return SC_DECIMAL;
+    case SDL_SCANCODE_KP_DIVIDE:
+      return SC_DIVIDE;
     case SDL_SCANCODE_KP_ENTER:
       return SC_NUMPADENTER;
     case SDL_SCANCODE_RCTRL:

@@ -8,6 +8,7 @@
 
 #include "app/Script.h"
 #include "menu/Menu.h"
+#include "platform/Keyboard.h"
 #include "platform/Picture.h"
 #include "tests/GameProcess.h"
 
@@ -405,6 +406,19 @@ void WriteTopHeavyTable(const TGameFolder& game) {
 std::string ReplayFile(int rank) {
   return "user/replays/classic-" + std::string(rank < 10 ? "0" : "") + std::to_string(rank) +
          ".vzdemo";
+}
+
+TEST(Replays, EveryKeyAGameCanBePlayedWithHasANameInDemos) {
+  // A key a demo cannot name would be lost from it, and the replay would go another way.
+  int named = 0;
+  for (int code = 1; code < 256; ++code) {
+    const std::string name = KeyNameOfScanCode(code);
+    if (name.empty()) continue;
+    ++named;
+    EXPECT_EQ(ScanCodeFromKeyName(name), code) << name;
+    EXPECT_NE(ScriptKeyName(code), nullptr) << name;
+  }
+  EXPECT_GE(named, 100);
 }
 
 TEST(Replays, ADemoHeaderReadsBackAsItWasWritten) {

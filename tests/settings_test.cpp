@@ -197,6 +197,7 @@ TEST_F(UserDirTest, KeyBindingsReadByNameAndFallBackWhenUnreadable) {
       {"Space,Return,Keypad Enter,Pause,Escape",
        {SC_SPACE, SC_RETURN, SC_NUMPADENTER, SC_PAUSE, SC_ESCAPE}},
       {"Up,1,F12", {SC_UP, SC_1, SC_F12}},
+      {"Keypad 4, keypad 6,Keypad +", {SC_NUMPAD4, SC_NUMPAD6, SC_ADD}},
       {"Nokey", {}},
       {"", {}},
       {"A,,B", {}},
@@ -233,6 +234,19 @@ TEST_F(UserDirTest, KeyBindingsReadByNameAndFallBackWhenUnreadable) {
   ReadKeyBindings();
   EXPECT_EQ(ActionKeys, before);
   ActionKeys = StandardActionKeys();
+}
+
+TEST(HowToPlay, TheCreditsLinesNameTheKeysThePlayerGave) {
+  const std::array<std::string, 6> usual = {"Left, Right: slide", "Up: turn",
+                                            "Down: fall faster",  "Space, Ctrl: drop",
+                                            "P: pause",           "Esc: leave the game"};
+  EXPECT_EQ(HowToPlayLines(StandardActionKeys()), usual);
+  const auto mine = ParseActionKeys("Left=A, Left; Right=D; DropNoGrace=Right Shift; Leave=Q");
+  ASSERT_TRUE(mine.has_value());
+  const std::array<std::string, 6> shown = {"A, D: slide",       "Up: turn",
+                                            "Down: fall faster", "Space, Right Shift: drop",
+                                            "P: pause",          "Q: leave the game"};
+  EXPECT_EQ(HowToPlayLines(*mine), shown);
 }
 
 TEST_F(UserDirTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
