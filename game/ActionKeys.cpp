@@ -1,6 +1,7 @@
 #include "game/ActionKeys.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "common/KeySnapshot.h"
 
@@ -54,21 +55,23 @@ std::string ShownKey(const TActionKeys& keys, TAction action) {
 }  // namespace
 
 std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys) {
-  const auto key = [&](TAction a) { return ShownKey(keys, a); };
-  std::array<std::string, 6> lines;
-  lines[0] = key(TAction::Left);
-  lines[0] += ", ";
-  lines[0] += key(TAction::Right);
-  lines[0] += ": slide";
-  lines[1] = key(TAction::Turn) + ": turn";
-  lines[2] = key(TAction::SoftDrop) + ": fall faster";
-  lines[3] = key(TAction::Drop);
-  lines[3] += ", ";
-  lines[3] += key(TAction::DropNoGrace);
-  lines[3] += ": drop";
-  lines[4] = key(TAction::Pause) + ": pause";
-  lines[5] = key(TAction::Leave) + ": leave the game";
-  return lines;
+  // "Left, Right: slide": the actions' keys, then what they do.
+  const auto line = [&](std::initializer_list<TAction> actions, const char* what) {
+    std::string text;
+    for (const TAction a : actions) {
+      if (!text.empty()) text += ", ";
+      text += ShownKey(keys, a);
+    }
+    text += ": ";
+    text += what;
+    return text;
+  };
+  return {line({TAction::Left, TAction::Right}, "slide"),
+          line({TAction::Turn}, "turn"),
+          line({TAction::SoftDrop}, "fall faster"),
+          line({TAction::Drop, TAction::DropNoGrace}, "drop"),
+          line({TAction::Pause}, "pause"),
+          line({TAction::Leave}, "leave the game")};
 }
 
 namespace {
