@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "common/KeySnapshot.h"
+#include "platform/TextFile.h"
 
 namespace vz {
 
@@ -73,17 +74,6 @@ std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys) {
           line({TAction::Pause}, "pause"),
           line({TAction::Leave}, "leave the game")};
 }
-
-namespace {
-
-// The text without the blanks and tabs around it.
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
 
 std::optional<std::vector<int>> ParseKeyList(const std::string& value) {
   std::vector<int> codes;

@@ -87,6 +87,12 @@ void TTextReader::Fail(const std::string& what) const {
   throw InOutError(fileName_ + ", line " + std::to_string(line_) + ": " + what);
 }
 
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 bool ParseInt(const std::string& token, std::int32_t& value) {
   const char* first = token.data();
   const char* last = token.data() + token.size();

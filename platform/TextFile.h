@@ -51,5 +51,7 @@ class TTextReader {
 // Parses a whole token as a decimal integer / a real with a full stop; false when malformed.
 bool ParseInt(const std::string& token, std::int32_t& value);
 bool ParseReal(const std::string& token, float& value);
+// The text without the blanks and tabs around it.
+std::string Trimmed(const std::string& text);
 
 }  // namespace vz
