@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,9 @@ TEST_F(GameRun, AHighScoreFileThatIsAFifoStopsStartUpNamingItAndIsLeftAsItWas) {
 // Closing the terminal or logging out sends SIGHUP: the game ends as SIGTERM ends it, saving the
 // player's files, and exits normally.
 TEST_F(GameRun, HangingUpClosesTheGameLikeSigtermAndSavesThePlayersFiles) {
+  // The game keeps ignoring hang-ups when it was started ignoring them (under nohup): so that the
+  // test means the same however it was started, the game starts with hang-ups on.
+  const auto before = std::signal(SIGHUP, SIG_DFL);
   for (const std::string signal : {"TERM", "HUP"}) {
     SCOPED_TRACE(signal);
     fs::remove_all(dir_ / "user");
@@ -229,6 +233,7 @@ echo $?
     EXPECT_TRUE(fs::exists(dir_ / "user" / "config.ini"));
     EXPECT_TRUE(fs::exists(dir_ / "user" / "highscores.dat"));
   }
+  std::signal(SIGHUP, before);
 }
 
 // A save killed half-way leaves its temporary file (the file's name and six characters) beside
