@@ -73,7 +73,9 @@ class DataFaults : public ::testing::Test {
     ASSERT_EQ(first.ExitCode, 0) << first.Output;
     config_ = test::ReadBytes(root_ / "user" / "config.ini");
     scores_ = test::ReadBytes(root_ / "user" / "highscores.dat");
-    ASSERT_NE(config_.find("Music volume = 3"), std::string::npos) << config_;
+    // The player's lines stay as written; the game adds the settings it keeps.
+    ASSERT_NE(config_.find("Music volume=3"), std::string::npos) << config_;
+    ASSERT_NE(config_.find("Brick Quality = 2"), std::string::npos) << config_;
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
 
