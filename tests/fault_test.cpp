@@ -70,14 +70,20 @@ class DataFaults : public ::testing::Test {
     test::WriteBytes(root_ / "user" / "highscores.dat", EncodeHighScores(table));
     // One clean run puts both files in the game's own layout; every later run must leave them so.
     const TRun first = Run();
-    ASSERT_EQ(first.ExitCode, 0) << first.Output;
     config_ = test::ReadBytes(root_ / "user" / "config.ini");
     scores_ = test::ReadBytes(root_ / "user" / "highscores.dat");
     // The player's lines stay as written; the game adds the settings it keeps.
-    ASSERT_NE(config_.find("Music volume=3"), std::string::npos) << config_;
-    ASSERT_NE(config_.find("Brick Quality = 2"), std::string::npos) << config_;
+    if (first.ExitCode != 0) {
+      setUpError_ = "the undamaged run failed: " + first.Output;
+    } else if (config_.find("Music volume=3") == std::string::npos ||
+               config_.find("Brick Quality = 2") == std::string::npos) {
+      setUpError_ = "the undamaged run left this config.ini:\n" + config_;
+    }
   }
   static void TearDownTestSuite() { fs::remove_all(root_); }
+  // A set-up that went wrong fails every test (an assertion in the suite's set-up would only have
+  // them reported as skipped).
+  void SetUp() override { ASSERT_TRUE(setUpError_.empty()) << setUpError_; }
 
   static TRun Run() {
     return RunGame("--headless --window 320x240 --frames 1 --data-dir " +
@@ -161,7 +167,7 @@ class DataFaults : public ::testing::Test {
   }
 
   static inline fs::path root_;
-  static inline std::string config_, scores_;
+  static inline std::string config_, scores_, setUpError_;
 };
 
 bool EndsWith(const std::string& s, const std::string& end) {
