@@ -71,6 +71,23 @@ void Send(fluid_synth_t* synth, const TMidiEvent& e) {
   }
 }
 
+constexpr int kMidiChannels = 16;
+// A bank far above any a SoundFont holds: while the SoundFont's banks are moved up by it, a
+// reset finds no instrument to put on the channels, so it loads none.
+constexpr int kHiddenBankOffset = 1 << 14;
+
+// The channels on which `song` sounds a note before it chooses a program: they play the
+// instrument a reset puts on every channel (bit n is channel n).
+std::uint16_t ChannelsOnResetProgram(const TMidiSong& song) {
+  std::uint16_t chosen = 0, needed = 0;
+  for (const TMidiEvent& e : song.Events) {
+    const auto bit = static_cast<std::uint16_t>(1U << (e.Status & 0x0F));
+    if ((e.Status & 0xF0) == 0xC0) chosen |= bit;
+    if ((e.Status & 0xF0) == 0x90 && e.Data2 != 0 && (chosen & bit) == 0) needed |= bit;
+  }
+  return needed;
+}
+
 }  // namespace
 
 struct TMidiSynth::TFluid {
@@ -127,26 +144,42 @@ bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error) {
     return false;
   }
   std::lock_guard guard(lock_);
-  if (fluid_synth_sfload(fluid_->Synth, path.c_str(), 1) == FLUID_FAILED) {
+  // Loaded without choosing any instrument: Play chooses the ones a song plays.
+  const int id = fluid_synth_sfload(fluid_->Synth, path.c_str(), 0);
+  if (id == FLUID_FAILED) {
     *error = path + ": cannot read the SoundFont";
     return false;
   }
+  soundFont_ = id;
   return true;
 }
 
-void TMidiSynth::Silence() {
+void TMidiSynth::Silence(std::uint16_t resetProgramChannels) {
   // Every voice cut at once (a system reset alone only releases them), then controllers and
   // programs back to their defaults so that the next song starts clean. The reverb's tail is
   // left to die away.
+  //
+  // A reset puts the SoundFont's first instrument (a grand piano, megabytes of samples)
+  // on every channel, and with samples loaded as instruments are chosen, it would be read and
+  // kept although a song seldom plays it. So the reset runs with the SoundFont's banks out of
+  // reach, and the first instrument goes back only on the channels that play it.
   fluid_synth_all_sounds_off(fluid_->Synth, -1);
+  if (soundFont_) fluid_synth_set_bank_offset(fluid_->Synth, *soundFont_, kHiddenBankOffset);
   fluid_synth_system_reset(fluid_->Synth);
+  if (!soundFont_) return;
+  fluid_synth_set_bank_offset(fluid_->Synth, *soundFont_, 0);
+  for (int channel = 0; channel < kMidiChannels; ++channel) {
+    if ((resetProgramChannels >> channel & 1U) != 0)
+      fluid_synth_program_change(fluid_->Synth, channel, 0);
+  }
 }
 
 bool TMidiSynth::Play(const TMidiSong& song) {
   TMidiSong copy = song;  // made before the device's thread is held up
+  const std::uint16_t resetProgramChannels = ChannelsOnResetProgram(copy);
   std::unique_lock guard(lock_, std::chrono::milliseconds(kHandoverWaitMs));
   if (!guard.owns_lock()) return false;
-  Silence();
+  Silence(resetProgramChannels);
   song_ = std::move(copy);
   next_ = 0;
   position_ = 0;
@@ -160,7 +193,7 @@ void TMidiSynth::Stop() {
   if (!guard.owns_lock()) return;
   song_ = {};
   next_ = 0;
-  Silence();
+  Silence(0);
 }
 
 void TMidiSynth::SetGain(double gain) { gain_ = static_cast<float>(std::max(gain, 0.0)); }

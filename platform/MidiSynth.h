@@ -61,13 +61,16 @@ class TMidiSynth {
 
  private:
   TMidiSynth() = default;
-  void Silence();
+  // Cuts every voice and resets every channel; the channels in the mask (bit n is channel n) get
+  // the SoundFont's first instrument back, the others have none until a program is chosen.
+  void Silence(std::uint16_t resetProgramChannels);
   void RenderPiece(float* block, int frames);
 
   struct TFluid;
   std::unique_ptr<TFluid> fluid_;
   int rate_ = 0;
-  std::timed_mutex lock_;  // guards the synthesizer and the song's place
+  std::optional<int> soundFont_;  // FluidSynth's id of the loaded SoundFont
+  std::timed_mutex lock_;         // guards the synthesizer and the song's place
   TMidiSong song_;
   std::size_t next_ = 0;        // the first event not yet handed to the synthesizer
   std::uint64_t position_ = 0;  // frames rendered since the song started

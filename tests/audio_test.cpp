@@ -728,6 +728,51 @@ TEST(MidiSynth, RendersASongIntoMemoryAndReportsItsEndWithItsLastEvent) {
   EXPECT_EQ(Peak(block), 0);
 }
 
+// A channel that sounds a note before it chooses a program plays the first instrument (the piano,
+// on the drum channel the standard kit), whatever the song before had chosen there. (The song
+// before leaves its reverb ringing: only songs after the same one compare.)
+TEST(MidiSynth, ANoteBeforeAnyProgramPlaysTheDefaultInstrumentAfterAnySong) {
+  if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
+  const std::string end = Bytes({0, 0xFF, 0x2F, 0});
+  // render(songs): the last song's first half second, after the ones before it played a while.
+  auto render = [](const std::vector<std::string>& songs) {
+    std::string error;
+    std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(kRate, &error);
+    EXPECT_TRUE(synth && synth->LoadSoundFont(kDefaultSoundFont, &error)) << error;
+    Samples out(2 * 1024);
+    for (const std::string& song : songs) {
+      EXPECT_TRUE(synth->Play(Song(song)));
+      out.assign(2 * 1024, 0);
+      Samples all;
+      for (int i = 0; i < 20; ++i) {
+        synth->Render(out.data(), 1024);
+        all.insert(all.end(), out.begin(), out.end());
+      }
+      out = all;
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    int channel;
+    int program;  // what the song before chose on the channel
+  };
+  for (const Case& c : {Case{"melodic channel", 0, 40}, Case{"drum channel", 9, 25}}) {
+    const int noteOn = 0x90 | c.channel, programChange = 0xC0 | c.channel;
+    const std::string bare = Smf({Bytes({0, noteOn, 38, 100, 0x83, 0x60, noteOn, 38, 0}) + end});
+    const std::string withDefault =
+        Smf({Bytes({0, programChange, 0, 0, noteOn, 38, 100, 0x83, 0x60, noteOn, 38, 0}) + end});
+    const std::string other =
+        Smf({Bytes({0, programChange, c.program, 0, noteOn, 50, 100, 0x83, 0x60, noteOn, 50, 0}) +
+             end});
+    const Samples alone = render({bare});
+    EXPECT_GT(Peak(alone), 1000) << c.name;
+    EXPECT_EQ(alone, render({withDefault})) << c.name;
+    EXPECT_EQ(render({other, bare}), render({other, withDefault}))
+        << c.name << ": after a song that chose another program";
+  }
+}
+
 // However many events fall due at once, each block hands the synthesizer only its share: the
 // song lasts longer than written, and every block comes back.
 TEST(MidiSynth, EventsThatFallDueAtOnceAreSpreadOverBlocks) {
