@@ -23,7 +23,9 @@ constexpr int kStereo = 2;
 struct TEffectSlot {
   TPcmFormat Format;
   std::vector<std::uint8_t> Samples;  // as written through LockEffect
-  std::vector<std::uint8_t> Mixed;    // converted to the device's format; Chunk points into it
+  // Converted to the device's format; Chunk points into it, or into Samples when they are in
+  // that format already (then Mixed stays empty rather than hold a second copy).
+  std::vector<std::uint8_t> Mixed;
   Mix_Chunk* Chunk = nullptr;
 };
 
@@ -183,16 +185,20 @@ bool UnlockEffect(int slot) {
   const std::size_t bytes = s->Samples.size() / frameBytes * frameBytes;
   if (bytes > static_cast<std::size_t>(INT32_MAX / std::max(cvt.len_mult, 1))) return false;
   cvt.len = static_cast<int>(bytes);
+  if (cvt.needed == 0) {
+    s->Mixed = {};
+    s->Chunk = Mix_QuickLoad_RAW(s->Samples.data(), static_cast<Uint32>(bytes));
+    return s->Chunk != nullptr;
+  }
   s->Mixed.assign(bytes * static_cast<std::size_t>(cvt.len_mult), 0);
   if (bytes != 0) std::memcpy(s->Mixed.data(), s->Samples.data(), bytes);
   cvt.buf = s->Mixed.data();
-  if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
+  if (SDL_ConvertAudio(&cvt) != 0) {
     s->Mixed.clear();
     return false;
   }
-  const int mixedBytes = cvt.needed != 0 ? cvt.len_cvt : cvt.len;
-  s->Mixed.resize(static_cast<std::size_t>(mixedBytes));
-  s->Chunk = Mix_QuickLoad_RAW(s->Mixed.data(), static_cast<Uint32>(mixedBytes));
+  s->Mixed.resize(static_cast<std::size_t>(cvt.len_cvt));
+  s->Chunk = Mix_QuickLoad_RAW(s->Mixed.data(), static_cast<Uint32>(cvt.len_cvt));
   return s->Chunk != nullptr;
 }
 
