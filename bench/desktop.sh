@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-3}
-game="$(pwd)/$build/bin/vexel-zuriz"
+game="$(realpath "$build")/bin/vexel-zuriz"
 secs=8
 for tool in Xvfb openbox xdotool sox; do
   command -v "$tool" >/dev/null || { echo "desktop.sh: needs $tool (scripts/install-deps)" >&2; exit 1; }
