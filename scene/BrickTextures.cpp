@@ -1,5 +1,6 @@
 #include "scene/BrickTextures.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -36,11 +37,16 @@ std::uint32_t Tint(std::uint8_t channel, float factor) {
       std::nearbyint(static_cast<long double>(channel) * static_cast<long double>(factor)));
 }
 
-}  // namespace
+// Every channel value tinted by `factor`: a brick texture takes its texels from three of these
+// rather than rounding a long double for each channel of each texel.
+std::array<std::uint32_t, 256> TintTable(float factor) {
+  std::array<std::uint32_t, 256> table{};
+  for (int v = 0; v < 256; ++v)
+    table[static_cast<std::size_t>(v)] = Tint(static_cast<std::uint8_t>(v), factor);
+  return table;
+}
 
-std::uint32_t BrickTexel(int k, TFormat format, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  const TFactors& f = kBrickColourFactors[k];
-  const std::uint32_t tr = Tint(r, f.R), tg = Tint(g, f.G), tb = Tint(b, f.B);
+std::uint32_t PackTexel(TFormat format, std::uint32_t tr, std::uint32_t tg, std::uint32_t tb) {
   switch (format) {
     case FormatA8R8G8B8:
       return 0xFF000000U | tr << 16 | tg << 8 | tb;
@@ -51,6 +57,13 @@ std::uint32_t BrickTexel(int k, TFormat format, std::uint8_t r, std::uint8_t g, 
     default:
       return 0;
   }
+}
+
+}  // namespace
+
+std::uint32_t BrickTexel(int k, TFormat format, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const TFactors& f = kBrickColourFactors[k];
+  return PackTexel(format, Tint(r, f.R), Tint(g, f.G), Tint(b, f.B));
 }
 
 void InitBrickTextures() {
@@ -67,13 +80,15 @@ void InitBrickTextures() {
       continue;
     TLockedRect locked;
     if (Failed(BrickTextures[k]->LockRect(&locked))) continue;
+    const TFactors& f = kBrickColourFactors[k];
+    const auto red = TintTable(f.R), green = TintTable(f.G), blue = TintTable(f.B);
     for (int y = 0; y < picture.Height; ++y) {
       // The texture holds the picture bottom row first.
       std::uint8_t* row =
           locked.Bits + static_cast<std::ptrdiff_t>(picture.Height - 1 - y) * locked.Pitch;
       for (int x = 0; x < picture.Width; ++x) {
         const std::uint8_t* p = picture.Pixel(x, y);
-        const std::uint32_t texel = BrickTexel(k, format, p[0], p[1], p[2]);
+        const std::uint32_t texel = PackTexel(format, red[p[0]], green[p[1]], blue[p[2]]);
         std::memcpy(row + static_cast<std::ptrdiff_t>(x) * size, &texel,
                     static_cast<std::size_t>(size));
       }
