@@ -6,7 +6,9 @@
 # what they made is measured afterwards.
 #   bench/desktop.sh [build-dir] [runs]     (default: build, 3)
 # Each run prints, and the last lines give the medians of:
-#   start-up   seconds from launch to the first frame drawn and a normal exit (--frames 1)
+#   start-up   seconds from launch to the first frame drawn and a normal exit (--frames 1), and
+#              the CPU time it took (user and system, all threads: the figure a busy machine
+#              disturbs least)
 #   menu cores the process's CPU time, all threads, over 8 s on the untouched, focused main menu,
 #              divided by 8 s (1 = one core busy)
 #   peak RSS   VmHWM after the menu and about 30 s of an "Advanced" game played with keys
@@ -51,14 +53,15 @@ fresh() {
 }
 
 export SDL_AUDIODRIVER=disk
-starts=() cores=() peaks=() levels=()
+TIMEFORMAT='%R %U %S'
+starts=() start_cpus=() cores=() peaks=() levels=()
 for ((run = 1; run <= runs; ++run)); do
   user="$work/user$run"
   fresh "$user"
   export SDL_DISKAUDIOFILE="$work/start.raw"
-  t0=$(date +%s.%N)
-  "$game" --user-dir "$user" --frames 1 >/dev/null 2>&1
-  start=$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }')
+  { time "$game" --user-dir "$user" --frames 1 >/dev/null 2>&1; } 2> "$work/time"
+  read -r start user_s sys_s < "$work/time"
+  start_cpu=$(awk -v u="$user_s" -v s="$sys_s" 'BEGIN { printf "%.2f", u + s }')
 
   fresh "$user"
   export SDL_DISKAUDIOFILE="$work/audio.raw"
@@ -92,10 +95,11 @@ for ((run = 1; run <= runs; ++run)); do
   wait "$pid" 2>/dev/null || true
   level=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/audio.raw" -n stat 2>&1 |
     awk '/RMS +amplitude/ { print $3 }')
-  echo "run $run: start-up $start s, menu $core cores, peak RSS $peak MB, audio RMS $level"
-  starts+=("$start") cores+=("$core") peaks+=("$peak") levels+=("$level")
+  echo "run $run: start-up $start s ($start_cpu s of CPU), menu $core cores, peak RSS $peak MB, audio RMS $level"
+  starts+=("$start") start_cpus+=("$start_cpu") cores+=("$core") peaks+=("$peak") levels+=("$level")
 done
-echo "median start-up to first frame and exit: $(printf '%s\n' "${starts[@]}" | median) s"
+echo "median start-up to first frame and exit: $(printf '%s\n' "${starts[@]}" | median) s," \
+  "$(printf '%s\n' "${start_cpus[@]}" | median) s of CPU"
 echo "median menu CPU, focused and untouched: $(printf '%s\n' "${cores[@]}" | median) cores"
 echo "median peak resident memory: $(printf '%s\n' "${peaks[@]}" | median) MB"
 echo "median audio RMS level: $(printf '%s\n' "${levels[@]}" | median)"
