@@ -250,7 +250,9 @@ class TGlVertexBuffer final : public TVertexBuffer {
       : TVertexBuffer(length, fvf), link_(std::move(link)) {
     glGenBuffers(1, &name_);
     glBindBuffer(GL_ARRAY_BUFFER, name_);
-    glBufferData(GL_ARRAY_BUFFER, length, Bytes().data(), GL_DYNAMIC_DRAW);
+    // Like a new Direct3D buffer, its contents are what Unlock hands over; nothing is copied
+    // before, so a large buffer's unused part takes no memory.
+    glBufferData(GL_ARRAY_BUFFER, length, nullptr, GL_DYNAMIC_DRAW);
   }
   ~TGlVertexBuffer() override {
     if (!link_->Device) return;

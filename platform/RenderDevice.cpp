@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace vz {
 
@@ -93,7 +94,11 @@ TColor DecodeTexel(TFormat format, std::uint32_t t) {
 // ---- TVertexBuffer ------------------------------------------------------------------------------
 
 TVertexBuffer::TVertexBuffer(std::uint32_t length, std::uint32_t fvf)
-    : bytes_(length, 0), fvf_(fvf) {}
+    : bytes_(static_cast<std::uint8_t*>(std::calloc(std::max<std::uint32_t>(length, 1), 1))),
+      length_(length),
+      fvf_(fvf) {
+  if (!bytes_) throw std::bad_alloc();
+}
 
 TResult TVertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, std::uint8_t** data) {
   *data = nullptr;
@@ -107,7 +112,7 @@ TResult TVertexBuffer::Lock(std::uint32_t offset, std::uint32_t size, std::uint8
     dirtyEnd_ = std::max(dirtyEnd_, static_cast<std::uint32_t>(end));
   }
   locked_ = true;
-  *data = bytes_.data() + offset;
+  *data = bytes_.get() + offset;
   return kResultOk;
 }
 

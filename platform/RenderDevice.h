@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <vector>
@@ -243,7 +244,7 @@ class TVertexBuffer : public TLiveCount<TVertexBuffer> {
   TVertexBuffer(const TVertexBuffer&) = delete;
   TVertexBuffer& operator=(const TVertexBuffer&) = delete;
 
-  std::uint32_t Length() const { return static_cast<std::uint32_t>(bytes_.size()); }
+  std::uint32_t Length() const { return length_; }
   std::uint32_t Fvf() const { return fvf_; }
 
   // Gives writable memory for `size` bytes from `offset` (size 0: up to the end) in *data.
@@ -256,14 +257,19 @@ class TVertexBuffer : public TLiveCount<TVertexBuffer> {
   bool IsLocked() const { return locked_; }
 
   // The buffer's bytes as the caller last wrote them.
-  std::span<const std::uint8_t> Bytes() const { return bytes_; }
+  std::span<const std::uint8_t> Bytes() const { return {bytes_.get(), length_}; }
 
  protected:
   // Called by Unlock with the range to hand over; the OpenGL buffer uploads it.
   virtual void Upload(std::uint32_t /*offset*/, std::uint32_t /*size*/) {}
 
  private:
-  std::vector<std::uint8_t> bytes_;
+  // Zeroed memory from the system: the pages of a large buffer cost nothing until written.
+  struct TFree {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<std::uint8_t[], TFree> bytes_;
+  std::uint32_t length_;
   std::uint32_t fvf_;
   bool locked_ = false;
   std::uint32_t dirtyBegin_ = 0, dirtyEnd_ = 0;

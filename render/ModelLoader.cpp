@@ -168,14 +168,15 @@ void WriteVertices(const std::string& file, const TVertexBufferRef& buffer, std:
       kModelBufferVertices) {
     throw InOutError(file + ": the model does not fit in the vertex buffer");
   }
+  // Only the model's own range is locked and handed over: the buffer's tail is not sent again.
+  const auto bytes = static_cast<std::uint32_t>(vertices.size() * sizeof(TVertexRecord));
   std::uint8_t* data = nullptr;
   const bool locked =
-      buffer &&
-      Succeeded(buffer->Lock(static_cast<std::uint32_t>(cursor) * sizeof(TVertexRecord), 0, &data));
+      buffer && bytes != 0 &&
+      Succeeded(
+          buffer->Lock(static_cast<std::uint32_t>(cursor) * sizeof(TVertexRecord), bytes, &data));
   DebugLog(file + " fill VB - lock ok");
-  if (locked && data != nullptr && !vertices.empty()) {
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(TVertexRecord));
-  }
+  if (locked && data != nullptr) std::memcpy(data, vertices.data(), bytes);
   DebugLog(file + " fill VB - done");
   if (locked) buffer->Unlock();
   cursor += static_cast<std::int32_t>(vertices.size());
