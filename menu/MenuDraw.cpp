@@ -320,7 +320,10 @@ void DrawMenu() {
   SetSceneRenderStates(false);
   device.SetTextureStageState(0, TTextureStageState::MagFilter, TexfLinear);
   device.SetTextureStageState(0, TTextureStageState::MinFilter, TexfLinear);
+  // The background is the same every frame: the device may keep it and put it back.
+  device.BeginLayer();
   DrawBackground();
+  device.EndLayer();
   switch (MenuState.MenuPage) {
     case 0:
       DrawItemPage(MenuGraphics.MainPictures);

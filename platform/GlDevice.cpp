@@ -247,7 +247,7 @@ struct TIndexedRange {
 class TGlVertexBuffer final : public TVertexBuffer {
  public:
   TGlVertexBuffer(std::uint32_t length, std::uint32_t fvf, TDeviceLink link)
-      : TVertexBuffer(length, fvf), link_(std::move(link)) {
+      : TVertexBuffer(length, fvf), link_(std::move(link)), serial_(++link_->Serials) {
     glGenBuffers(1, &name_);
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     // Like a new Direct3D buffer, its contents are what Unlock hands over; nothing is copied
@@ -263,6 +263,8 @@ class TGlVertexBuffer final : public TVertexBuffer {
   TGlVertexBuffer& operator=(const TGlVertexBuffer&) = delete;
 
   GLuint Name() const { return name_; }
+  // The serial number of what the buffer holds now (TGlDevice::TLink).
+  std::uint64_t Serial() const { return serial_; }
   // Set while a queued draw reads this buffer.
   bool Queued = false;
 
@@ -301,6 +303,7 @@ class TGlVertexBuffer final : public TVertexBuffer {
   void Upload(std::uint32_t offset, std::uint32_t size) override {
     if (!link_->Device) return;
     if (Queued) link_->Device->DrawQueued();
+    serial_ = ++link_->Serials;
     ForgetRanges(offset, offset + size);
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     glBufferSubData(GL_ARRAY_BUFFER, offset, size, Bytes().data() + offset);
@@ -320,6 +323,7 @@ class TGlVertexBuffer final : public TVertexBuffer {
 
   TDeviceLink link_;
   GLuint name_ = 0;
+  std::uint64_t serial_;
   std::vector<TIndexedRange> ranges_;
 };
 
@@ -327,7 +331,7 @@ class TGlVertexBuffer final : public TVertexBuffer {
 class TGlTexture final : public TTexture {
  public:
   TGlTexture(int width, int height, TFormat format, TDeviceLink link)
-      : TTexture(width, height, format), link_(std::move(link)) {
+      : TTexture(width, height, format), link_(std::move(link)), serial_(++link_->Serials) {
     glGenTextures(1, &name_);
     glBindTexture(GL_TEXTURE_2D, name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -343,6 +347,8 @@ class TGlTexture final : public TTexture {
   TGlTexture& operator=(const TGlTexture&) = delete;
 
   GLuint Name() const { return name_; }
+  // The serial number of what the texture holds now (TGlDevice::TLink).
+  std::uint64_t Serial() const { return serial_; }
   // Set while a queued draw reads this texture.
   bool Queued = false;
 
@@ -350,6 +356,7 @@ class TGlTexture final : public TTexture {
   void Upload() override {
     if (!link_->Device) return;
     if (Queued) link_->Device->DrawQueued();
+    serial_ = ++link_->Serials;
     const TGlTexelFormat f = GlTexelFormat(Format());
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -368,6 +375,7 @@ class TGlTexture final : public TTexture {
  private:
   TDeviceLink link_;
   GLuint name_ = 0;
+  std::uint64_t serial_;
 };
 
 // ---- Matrices and vectors -----------------------------------------------------------------------
@@ -469,6 +477,8 @@ void CaptureRunState(const TDeviceState& device, TPrimitiveType type, std::uint3
 struct TInstance {
   std::array<float, 16> WorldView;
   std::array<float, 9> Normal;
+
+  bool operator==(const TInstance&) const = default;
 };
 static_assert(sizeof(TInstance) == 25 * sizeof(float));
 
@@ -660,6 +670,53 @@ struct TGlDevice::TGl {
   std::vector<std::uint32_t> order;  // the runs in the order they are drawn
   TRunState scratch;
 
+  // The last Clear, and whether anything was drawn since.
+  TColor clearColor = 0;
+  float clearZ = 1;
+  bool drawnSinceClear = true;
+  // The saved layer: colour and depth storage of the back buffer's size (made when first
+  // needed), and the queue it was drawn from with its resources' serial numbers. `layerSaved`
+  // while the storage holds that queue's picture.
+  struct TLayerRun {
+    TRunState State;
+    std::uint64_t TextureSerial = 0, StreamSerial = 0;
+    bool operator==(const TLayerRun&) const = default;
+  };
+  GLuint layerFramebuffer = 0, layerColor = 0, layerDepth = 0;
+  int layerWidth = 0, layerHeight = 0;
+  bool layerSaved = false;
+  std::vector<TLayerRun> layerRuns;
+  std::vector<std::pair<std::uint32_t, TInstance>> layerDraws;
+  TColor layerClearColor = 0;
+  float layerClearZ = 1;
+  // Between BeginLayer and EndLayer; `layerKeepable` while the open layer came right after a
+  // Clear and none of it has been drawn yet.
+  bool layerOpen = false, layerKeepable = false;
+
+  static TLayerRun LayerRun(const TRun& run) {
+    const auto* texture = static_cast<const TGlTexture*>(run.Texture.get());
+    return {run.State, texture ? texture->Serial() : 0,
+            static_cast<const TGlVertexBuffer&>(*run.Stream).Serial()};
+  }
+  // Whether the queue and the Clear before it are those the saved layer was drawn from.
+  bool QueueIsSavedLayer() const {
+    if (!layerSaved || clearColor != layerClearColor || clearZ != layerClearZ ||
+        runs.size() != layerRuns.size() || draws != layerDraws) {
+      return false;
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      if (!(LayerRun(runs[i]) == layerRuns[i])) return false;
+    }
+    return true;
+  }
+  void RememberLayer() {
+    layerRuns.clear();
+    for (const TRun& run : runs) layerRuns.push_back(LayerRun(run));
+    layerDraws = draws;
+    layerClearColor = clearColor;
+    layerClearZ = clearZ;
+  }
+
   // What OpenGL holds now, so that only changes are sent; `known` false after anything else may
   // have changed it.
   bool known = false;
@@ -759,6 +816,7 @@ bool TGlDevice::Init(std::string* error) {
 
 bool TGlDevice::SizeBackBuffer() {
   TGl& gl = *gl_;
+  gl.layerSaved = false;
   glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
   bool complete = true;
@@ -793,6 +851,9 @@ TGlDevice::~TGlDevice() {
   glDeleteFramebuffers(2, gl.framebuffers.data());
   glDeleteRenderbuffers(2, gl.colors.data());
   glDeleteRenderbuffers(1, &gl.depth);
+  glDeleteFramebuffers(1, &gl.layerFramebuffer);
+  glDeleteRenderbuffers(1, &gl.layerColor);
+  glDeleteRenderbuffers(1, &gl.layerDepth);
   glDeleteTextures(1, &gl.white);
   glDeleteSamplers(1, &gl.sampler);
   glDeleteBuffers(1, &gl.instanceBuffer);
@@ -845,6 +906,9 @@ void TGlDevice::Clear(TColor color, float z) {
       static_cast<float>(ColorBlue(color)) / 255, static_cast<float>(ColorAlpha(color)) / 255);
   glClearDepth(z);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl_->clearColor = color;
+  gl_->clearZ = z;
+  gl_->drawnSinceClear = false;
 }
 
 TResult TGlDevice::Present() {
@@ -934,9 +998,72 @@ TResult TGlDevice::DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
   return kResultOk;
 }
 
+void TGlDevice::BeginLayer() {
+  DrawQueued();
+  TGl& gl = *gl_;
+  gl.layerOpen = true;
+  gl.layerKeepable = !gl.drawnSinceClear;
+}
+
+void TGlDevice::EndLayer() {
+  TGl& gl = *gl_;
+  if (!gl.layerOpen) return;
+  gl.layerOpen = false;
+  if (!gl.layerKeepable || gl.runs.empty()) {
+    gl.layerSaved = false;
+    DrawQueued();
+    return;
+  }
+  if (gl.QueueIsSavedLayer()) {
+    ForgetQueue();
+    CopyLayer(false);
+    gl.drawnSinceClear = true;
+    ++counters_.LayersRestored;
+    return;
+  }
+  gl.RememberLayer();
+  DrawQueued();
+  CopyLayer(true);
+}
+
+void TGlDevice::CopyLayer(bool save) {
+  TGl& gl = *gl_;
+  if (gl.layerFramebuffer == 0) {
+    glGenFramebuffers(1, &gl.layerFramebuffer);
+    glGenRenderbuffers(1, &gl.layerColor);
+    glGenRenderbuffers(1, &gl.layerDepth);
+  }
+  if (gl.layerWidth != width_ || gl.layerHeight != height_) {
+    // The same formats as the back buffer's, so that the copy is exact.
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.layerColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.layerDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.layerFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.layerColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.layerDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.layerWidth = complete ? width_ : 0;
+    gl.layerHeight = complete ? height_ : 0;
+  }
+  const GLuint back = gl.framebuffers[static_cast<std::size_t>(gl.drawing)];
+  if (gl.layerWidth == width_ && gl.layerHeight == height_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, save ? back : gl.layerFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, save ? gl.layerFramebuffer : back);
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+  }
+  // Without storage nothing was saved, and nothing will be put back.
+  if (save) gl.layerSaved = gl.layerWidth == width_ && gl.layerHeight == height_;
+  glBindFramebuffer(GL_FRAMEBUFFER, back);
+}
+
 void TGlDevice::DrawQueued() {
   TGl& gl = *gl_;
   if (gl.runs.empty()) return;
+  gl.drawnSinceClear = true;
+  // Part of an open layer drawn now (a resource it reads changes) leaves it out of the copy.
+  if (gl.layerOpen) gl.layerKeepable = false;
   // Runs whose order is free (opaque, depth tested) and that follow one another are drawn
   // nearest first.
   gl.order.resize(gl.runs.size());
@@ -1140,7 +1267,11 @@ void TGlDevice::DrawQueued() {
     }
     ++counters_.Draws;
   }
+  ForgetQueue();
+}
 
+void TGlDevice::ForgetQueue() {
+  TGl& gl = *gl_;
   for (TGl::TRun& run : gl.runs) {
     if (auto* t = static_cast<TGlTexture*>(run.Texture.get())) t->Queued = false;
     static_cast<TGlVertexBuffer&>(*run.Stream).Queued = false;

@@ -16,6 +16,10 @@
 // - OpenGL state and uniforms are sent only when they differ from what OpenGL already holds.
 // - A triangle-list range is drawn through an index list made once per range (and again after
 //   its bytes change), so each distinct vertex is shaded once.
+// - The layer (BeginLayer .. EndLayer) is drawn once and kept: its colour and depth are copied
+//   into storage of their own, and a later frame whose layer is queued exactly as that one was
+//   (every run's state, each draw's matrices, the contents' serial numbers of every texture and
+//   buffer, the Clear before it) copies them back instead of drawing it.
 //
 // The device draws into a back buffer of its own (framebuffer objects of the size it was made
 // with or last resized to, two taking turns); Present copies the frame to the window, scaled to fit
@@ -92,6 +96,8 @@ class TGlDevice final : public TRenderDevice {
                           std::uint32_t stride) override;
   TResult DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
                         std::uint32_t count) override;
+  void BeginLayer() override;
+  void EndLayer() override;
   TDeviceCounters Counters() const override { return counters_; }
 
   // Draws every queued draw now. The device calls it itself whenever the order of events needs
@@ -102,6 +108,9 @@ class TGlDevice final : public TRenderDevice {
   // it is gone.
   struct TLink {
     TGlDevice* Device;
+    // The last serial number given to a resource's contents: each vertex buffer and texture takes
+    // a new one when it is made and at each upload, so a serial names one content for good.
+    std::uint64_t Serials = 0;
   };
 
  private:
@@ -112,6 +121,10 @@ class TGlDevice final : public TRenderDevice {
   // Gives the back buffer's colour and depth storage the device's size. False when a framebuffer
   // is not complete.
   bool SizeBackBuffer();
+  // Empties the queue without drawing it.
+  void ForgetQueue();
+  // Copies colour and depth between the back buffer being drawn and the saved layer's storage.
+  void CopyLayer(bool save);
 
   TGlContext& context_;
   int width_, height_;

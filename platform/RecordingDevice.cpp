@@ -70,6 +70,10 @@ TResult TRecordingDevice::EndScene() {
 
 TResult TRecordingDevice::Present() { return Record(TCallKind::Present).Result; }
 
+void TRecordingDevice::BeginLayer() { Record(TCallKind::BeginLayer); }
+
+void TRecordingDevice::EndLayer() { Record(TCallKind::EndLayer); }
+
 void TRecordingDevice::SetTransform(TTransformState state, const TMatrix& matrix) {
   state_.SetTransform(state, matrix);
   TDeviceCall& call = Record(TCallKind::SetTransform);
@@ -228,6 +232,10 @@ std::string DescribeArguments(const TDeviceCall& c) {
       return "EndScene";
     case TCallKind::Present:
       return "Present";
+    case TCallKind::BeginLayer:
+      return "BeginLayer";
+    case TCallKind::EndLayer:
+      return "EndLayer";
     case TCallKind::SetTransform:
       return Format("SetTransform %s", TransformName(c.Code));
     case TCallKind::SetMaterial:

@@ -21,6 +21,8 @@ enum class TCallKind {
   BeginScene,
   EndScene,
   Present,
+  BeginLayer,
+  EndLayer,
   SetTransform,
   SetMaterial,
   SetLight,
@@ -81,6 +83,9 @@ class TRecordingDevice final : public TRenderDevice {
   TResult EndScene() override;
   TResult Present() override;
   TImage ReadPresentedFrame() override { return {}; }
+  // Recorded; every draw of the layer is carried out (and recorded) as any other.
+  void BeginLayer() override;
+  void EndLayer() override;
   void SetTransform(TTransformState state, const TMatrix& matrix) override;
   void SetMaterial(const TMaterial& material) override;
   void SetLight(std::uint32_t index, const TLight& light) override;

@@ -347,6 +347,7 @@ struct TDeviceCounters {
   std::uint64_t Draws = 0;
   std::uint64_t StateChanges = 0;
   std::uint64_t Frames = 0;
+  std::uint64_t LayersRestored = 0;  // layers put back from their copy instead of drawn
 };
 
 class TRenderDevice {
@@ -413,6 +414,17 @@ class TRenderDevice {
   // vertices run past the end of the buffer.
   virtual TResult DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
                                 std::uint32_t count) = 0;
+
+  // Bracket the layer of a frame: the draws that are usually the same from one frame to the next
+  // (a background, the settled pieces of a scene), made right after Clear and before anything
+  // that moves. A device may keep a copy of the colour and depth the layer's draws left and, on a
+  // later frame whose layer is the same in every respect (the Clear before it, every draw with
+  // its states, transforms, textures and vertices, the back buffer's size), put the copy back
+  // instead of drawing them again. The picture is the same either way; a layer whose draws
+  // follow other draws, or that changes a resource it has drawn with, is simply drawn. One layer
+  // per frame; EndLayer without BeginLayer does nothing.
+  virtual void BeginLayer() {}
+  virtual void EndLayer() {}
 
   // The counts so far; all zero on a device that does not draw.
   virtual TDeviceCounters Counters() const { return {}; }

@@ -237,14 +237,12 @@ TResult DrawGameScene() {
   SetSceneRenderStates(true);
   device.SetRenderState(TRenderState::NormalizeNormals, 1);
 
+  // What stays from one frame to the next comes first, as the device's layer: the background,
+  // the glass frame and the settled bricks change only when a figure lands or a row goes. The
+  // rest is drawn on top of it. The frame's glow is added only to the background, which is
+  // behind everything: the texts beside the glass and the figures inside it never overlap it.
+  device.BeginLayer();
   DrawGameBackground(g.GameType);
-  DrawHudTexts();
-  if (Scene.ReplayMark) DrawReplayMark();
-  if (g.GameOver == 0) {
-    DrawFigure(*g.CurFigure);
-    DrawFigure(*g.NextFigure);
-  }
-
   // The frame glows: added to what is behind it, without the lamp in front of the glass.
   device.LightEnable(4, false);
   device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
@@ -253,8 +251,15 @@ TResult DrawGameScene() {
   DrawModel(*(g.GameType % 2 == 1 ? Scene.GlassFrameA : Scene.GlassFrameB));
   device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
   device.LightEnable(4, true);
-
   DrawGlassBricks();
+  device.EndLayer();
+
+  DrawHudTexts();
+  if (Scene.ReplayMark) DrawReplayMark();
+  if (g.GameOver == 0) {
+    DrawFigure(*g.CurFigure);
+    DrawFigure(*g.NextFigure);
+  }
   DrawFlyingRows();
   if (g.Sparks) {
     if (const TResult r = DrawSparks(); Failed(r)) return r;
