@@ -105,6 +105,20 @@ void MoveFlyingRows() {
   }
 }
 
+namespace {
+
+// A brick still sinking: its height is not yet a whole row.
+bool Sinking(float y) { return std::fabs(y - std::trunc(y)) > 0.001F; }
+
+}  // namespace
+
+bool BrickMoves(int row, int col) {
+  const TGameState& g = GameState;
+  if (g.FlipActive != 0 && row == g.FlipRow && col == g.FlipCol) return true;
+  const TGlassCell& cell = Cell(row, col);
+  return cell.Empty == 0 && Sinking(cell.Brick->World._42);
+}
+
 void SettleBricks() {
   TGameState& g = GameState;
   const float step = static_cast<float>(g.FrameDelta) * g.BaseFallSpeed;
@@ -113,7 +127,7 @@ void SettleBricks() {
       TGlassCell& cell = Cell(row, col);
       if (cell.Empty != 0) continue;
       float& y = cell.Brick->World._42;
-      if (std::fabs(y - std::trunc(y)) > 0.001F) {
+      if (Sinking(y)) {
         y -= step;
         if (y - std::nearbyint(y) < 0.001F) y = std::nearbyint(y);
       }

@@ -15,6 +15,9 @@ void RemoveRow(int r);
 void MoveFlyingRows();
 // Lets raised bricks sink back onto their rows at the level's falling speed.
 void SettleBricks();
+// Whether the brick of a filled glass cell is on the move: sinking back onto its row, or doing
+// its quarter flip. The others stand still from frame to frame.
+bool BrickMoves(int row, int col);
 // Raises the level by the rule of the game type, at most once per frame.
 void CheckLevel();
 

@@ -6,6 +6,7 @@
 
 #include "common/DebugLog.h"
 #include "game/GameState.h"
+#include "game/Lines.h"
 #include "platform/Picture.h"
 #include "platform/Terminal.h"
 #include "platform/TextureLoader.h"
@@ -149,11 +150,11 @@ void DrawGameBackground(int gameType) {
   device.SetTexture(0, nullptr);
 }
 
-void DrawGlassBricks() {
+void DrawGlassBricks(bool moving) {
   for (int row = 1; row <= kGlassRows; ++row) {
     for (int col = 1; col <= kGlassCols; ++col) {
       const TGlassCell& cell = Cell(row, col);
-      if (cell.Empty == 0) DrawBrick(*cell.Brick);
+      if (cell.Empty == 0 && BrickMoves(row, col) == moving) DrawBrick(*cell.Brick);
     }
   }
 }
@@ -238,7 +239,7 @@ TResult DrawGameScene() {
   device.SetRenderState(TRenderState::NormalizeNormals, 1);
 
   // What stays from one frame to the next comes first, as the device's layer: the background,
-  // the glass frame and the settled bricks change only when a figure lands or a row goes. The
+  // the glass frame and the bricks at rest change only when a figure lands or a row goes. The
   // rest is drawn on top of it. The frame's glow is added only to the background, which is
   // behind everything: the texts beside the glass and the figures inside it never overlap it.
   device.BeginLayer();
@@ -251,9 +252,11 @@ TResult DrawGameScene() {
   DrawModel(*(g.GameType % 2 == 1 ? Scene.GlassFrameA : Scene.GlassFrameB));
   device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
   device.LightEnable(4, true);
-  DrawGlassBricks();
+  DrawGlassBricks(false);
   device.EndLayer();
 
+  // Opaque and depth tested like the rest of the stack, the moving bricks may come later.
+  DrawGlassBricks(true);
   DrawHudTexts();
   if (Scene.ReplayMark) DrawReplayMark();
   if (g.GameOver == 0) {

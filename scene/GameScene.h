@@ -62,7 +62,8 @@ void SetSceneRenderStates(bool specular);
 // drawing there and comes back.
 TResult DrawGameScene();
 void DrawGameBackground(int gameType);
-void DrawGlassBricks();
+// The settled bricks of the glass that stand still, or those that move (BrickMoves).
+void DrawGlassBricks(bool moving);
 void DrawFlyingRows();
 TResult DrawSparks();
 // The black fade over the whole view, at GameState.FadeAlpha.

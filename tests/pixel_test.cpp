@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -576,6 +577,90 @@ TEST_F(PixelTest, WhatIsUnlockedReachesTheScreen) {
   texture->UnlockRect();
   Draw(MiddleQuad(ColorArgb(255, 255, 255, 255)));
   EXPECT_EQ(ShownCentre(), blue);
+}
+
+// A layer is put back only while everything it drew is as it was; what is drawn after it is
+// depth tested against the depth the layer left.
+TEST_F(PixelTest, TheLayerIsPutBackOnlyWhileWhatItDrewIsUnchanged) {
+  LightingOff();
+  const TColor red = ColorArgb(255, 255, 0, 0), blue = ColorArgb(255, 0, 0, 255);
+  const TColor green = ColorArgb(255, 0, 255, 0), white = ColorArgb(255, 255, 255, 255);
+  const TTextureRef texture = MakeTexture(1, 1, {red});
+  // The layer: a textured quad over the left half, near; after it a green quad over the whole
+  // view, farther, which shows only on the right.
+  const TQuad left = Quad(-1, -1, 0, 1, 0.25F, white);
+  TVertexBufferRef layerQuad, greenQuad;
+  for (auto [buffer, quad] :
+       {std::pair{&layerQuad, left}, std::pair{&greenQuad, Quad(-1, -1, 1, 1, 0.75F, green)}}) {
+    ASSERT_EQ(device_->CreateVertexBuffer(sizeof(TQuad), kFvfTextured, buffer), kResultOk);
+    std::uint8_t* data = nullptr;
+    (*buffer)->Lock(0, 0, &data);
+    std::memcpy(data, quad.data(), sizeof(TQuad));
+    (*buffer)->Unlock();
+  }
+  TColor clear = ColorArgb(255, 0, 0, 0);
+  TMatrix world = MatrixIdentity();
+  bool drawFirst = false;
+  const auto frame = [&] {
+    device_->Clear(clear, 1);
+    device_->SetVertexShader(kFvfTextured);
+    if (drawFirst) {
+      device_->SetStreamSource(0, greenQuad, sizeof(TTexVertex));
+      device_->DrawPrimitive(PtTriangleStrip, 0, 2);
+    }
+    device_->BeginLayer();
+    device_->SetTexture(0, texture);
+    device_->SetStreamSource(0, layerQuad, sizeof(TTexVertex));
+    device_->SetTransform(TTransformState::World, world);
+    device_->DrawPrimitive(PtTriangleStrip, 0, 2);
+    device_->SetTexture(0, nullptr);
+    device_->EndLayer();
+    device_->SetTransform(TTransformState::World, MatrixIdentity());
+    device_->SetStreamSource(0, greenQuad, sizeof(TTexVertex));
+    device_->DrawPrimitive(PtTriangleStrip, 0, 2);
+    return Show();
+  };
+  const auto recolour = [&](TColor c) {
+    TLockedRect rect;
+    texture->LockRect(&rect);
+    std::memcpy(rect.Bits, &c, 4);
+    texture->UnlockRect();
+  };
+
+  struct Case {
+    const char* change;
+    std::function<void()> apply;
+    TColor left;    // what the left half shows then
+    bool restored;  // whether that frame is put back from the copy
+  };
+  const Case cases[] = {
+      {"nothing (the first frame)", [] {}, red, false},
+      {"nothing", [] {}, red, true},
+      {"the texture's texels", [&] { recolour(blue); }, blue, false},
+      {"nothing again", [] {}, blue, true},
+      {"the texture's texels, to the same", [&] { recolour(blue); }, blue, false},
+      {"the world matrix", [&] { world = MatrixTranslation(0.001F, 0, 0); }, blue, false},
+      {"the clear colour", [&] { clear = ColorArgb(255, 9, 9, 9); }, blue, false},
+      {"a draw before the layer", [&] { drawFirst = true; }, blue, false},
+      {"a draw before the layer, again", [] {}, blue, false},
+      {"the back buffer's size, and back",
+       [&] {
+         drawFirst = false;
+         device_->ResizeBackBuffer(kWidth / 2, kHeight);
+         device_->ResizeBackBuffer(kWidth, kHeight);
+       },
+       blue, false},
+      {"nothing at last", [] {}, blue, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    c.apply();
+    const std::uint64_t before = device_->Counters().LayersRestored;
+    const TImage shown = frame();
+    EXPECT_EQ(device_->Counters().LayersRestored - before, c.restored ? 1U : 0U);
+    EXPECT_EQ(shown.Pixel(kWidth / 4, kCentreY), c.left);
+    EXPECT_EQ(shown.Pixel(3 * kWidth / 4, kCentreY), green) << "drawn on top, depth tested";
+  }
 }
 
 // Resources belong to the device that made them; once it is gone they are plain memory.

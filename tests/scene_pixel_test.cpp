@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 #include "game/GameState.h"
 #include "game/Message.h"
 #include "platform/Keyboard.h"
+#include "render/Gpu.h"
 #include "scene/GameScene.h"
 #include "tests/SceneFixture.h"
 #include "tests/TestWorld.h"
@@ -23,10 +25,19 @@ class SceneOnScreen : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(scene_.Error(), ""); }
   TImage Shoot(const std::string& name) {
+    // A frame without a name is drawn but not kept.
+    if (name.empty()) return scene_.Shoot();
     return scene_.Shoot((fs::path(VZ_BUILD_DIR) / ("scene-" + name + ".png")).string());
   }
   test::TSceneFixture scene_{VZ_GAME_DIR};
 };
+
+// Holds the drop key down until a row is cleared (at most 100 frames).
+void DropUntilARowGoes(test::TPlayer& player) {
+  player.Press(SC_SPACE);
+  for (int frames = 0; GameState.Lines == 0 && frames < 100; ++frames) player.Frame();
+  player.Release(SC_SPACE);
+}
 
 int Brightness(TColor c) { return static_cast<int>(ColorRed(c) + ColorGreen(c) + ColorBlue(c)); }
 
@@ -43,13 +54,7 @@ TEST_F(SceneOnScreen, AnAdvancedGameShowsItsBricksFrameSparksAndAFlyingRow) {
   player.Frame();
   const TImage falling = Shoot("falling");
 
-  player.Press(SC_SPACE);
-  int frames = 0;
-  while (GameState.Lines == 0 && frames < 100) {
-    player.Frame();
-    ++frames;
-  }
-  player.Release(SC_SPACE);
+  DropUntilARowGoes(player);
   ASSERT_EQ(GameState.Lines, 1) << "the bar completed the bottom row";
   player.Frames(4);
   const TImage cleared = Shoot("cleared");
@@ -102,6 +107,91 @@ TEST_F(SceneOnScreen, TheFirstFrameOfTheFadeDarkensEverythingAlike) {
   }
   EXPECT_LE(worst, 2) << "at (" << worstX << ", " << worstY << "): the banner and the message fade "
                       << "with the rest, not hidden behind the fade";
+}
+
+// The layer (background, glass frame, bricks at rest) is drawn on a frame of a new glass and copied
+// back on the next: the two frames must be the same pixels, whatever moves on top of it.
+TEST_F(SceneOnScreen, AFrameOnTheKeptLayerIsTheFrameDrawnInFull) {
+  struct Case {
+    const char* name;
+    void (*set)();
+  };
+  const Case cases[] = {{"figure-at-left-wall", [] { test::PutFigure(1, 1, 1, 12); }},
+                        {"figure-at-right-wall", [] { test::PutFigure(1, 1, 7, 12); }},
+                        {"brick-flipping",
+                         [] {
+                           GameState.FlipActive = 1;
+                           GameState.FlipRow = 3;
+                           GameState.FlipCol = 10;
+                           Cell(3, 10).Brick->World = MatrixTranslation(0, -0.5F, 0) *
+                                                      MatrixRotationX(0.6F) *
+                                                      MatrixTranslation(10, 3.5F, 0);
+                         }},
+                        {"game-over", [] { GameState.GameOver = 1; }},
+                        {"paused-with-message",
+                         [] {
+                           GameState.Paused = 1;
+                           PostMessage("Great", -2.0F, 5, 20);
+                         }},
+                        {"fading", [] {
+                           GameState.InputLocked = 1;
+                           GameState.FadeAlpha = 120;
+                         }}};
+  int texture = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TPlayer player(2, 5);
+    for (int row = 1; row <= 9; ++row) test::FillRow(row, {row % 10 + 1}, row % 7 + 1);
+    // A brick of its own colour in each case, so that its first frame cannot be the last case's
+    // layer.
+    test::Fill({{1, 1}}, texture++);
+    player.Frame();
+    c.set();
+    GameState.FrameDelta = 0;  // the banner holds still between the pictures
+    // A frame begins with the states the last one left, which the layer's draws see: after a
+    // change of scene the layer may be drawn twice before it is kept.
+    TImage drawn, kept = Shoot(std::string("layer-drawn-") + c.name);
+    int frames = 1;
+    for (std::uint64_t restored = 0; restored == 0 && frames < 4; ++frames) {
+      drawn = kept;
+      const std::uint64_t before = Gpu.Device->Counters().LayersRestored;
+      kept = Shoot(std::string("layer-kept-") + c.name);
+      restored = Gpu.Device->Counters().LayersRestored - before;
+    }
+    ASSERT_LT(frames, 4) << "the layer was not kept";
+    ASSERT_EQ(drawn.Rgba.size(), kept.Rgba.size());
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < drawn.Rgba.size(); i += 4) {
+      if (std::memcmp(&drawn.Rgba[i], &kept.Rgba[i], 4) != 0) ++differ;
+    }
+    EXPECT_EQ(differ, 0U) << "pixels differ between the frame drawn and the one on the kept layer";
+  }
+}
+
+// Flying rows and sparks pass over the kept layer; a landing changes it, and it is drawn again.
+TEST_F(SceneOnScreen, TheLayerIsDrawnAgainWhenTheStackChanges) {
+  test::TPlayer player(2, 1);
+  test::FillRow(1, {4, 5, 6, 7}, 3);
+  test::PutFigure(1, 1, 4, 20);
+  GameState.CurFigure->Scale = 1;
+  player.Frame();
+  Shoot("");
+  Shoot("");
+  const std::uint64_t falling = Gpu.Device->Counters().LayersRestored;
+  Shoot("");
+  EXPECT_EQ(Gpu.Device->Counters().LayersRestored, falling + 1);
+
+  DropUntilARowGoes(player);
+  ASSERT_EQ(GameState.Lines, 1);
+  player.Frames(2);
+  ASSERT_NE(GameState.FlyingRows[1][1], nullptr);
+  ASSERT_NE(GameState.Sparks, nullptr);
+  const std::uint64_t landed = Gpu.Device->Counters().LayersRestored;
+  const TImage drawn = Shoot("flying-drawn");
+  EXPECT_EQ(Gpu.Device->Counters().LayersRestored, landed) << "the stack changed";
+  const TImage kept = Shoot("flying-kept");
+  EXPECT_EQ(Gpu.Device->Counters().LayersRestored, landed + 1);
+  EXPECT_TRUE(drawn.Rgba == kept.Rgba) << "the flying row and the sparks look the same on both";
 }
 
 }  // namespace
