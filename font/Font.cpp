@@ -90,8 +90,10 @@ float FittedSize(const std::string& text, float size, float maxWidth) {
 }
 
 void InitGlyphQuad() {
-  Font.GlyphQuad.reset();
-  Gpu.Device->CreateVertexBuffer(4 * sizeof(TTexVertex), kFvfTextured, &Font.GlyphQuad);
+  for (TVertexBufferRef& quad : Font.GlyphQuads) {
+    quad.reset();
+    Gpu.Device->CreateVertexBuffer(4 * sizeof(TTexVertex), kFvfTextured, &quad);
+  }
 }
 
 void LoadFonts() {
@@ -140,10 +142,18 @@ void DrawFontText(int font, float size, const std::string& text, float x, float 
                               {1, 0.5F, 0, 0, 0, -1, colour, 1, 1},
                               {0, -0.5F, 0, 0, 0, -1, colour, 0, 0},
                               {1, -0.5F, 0, 0, 0, -1, colour, 1, 0}};
-  std::uint8_t* data = nullptr;
-  if (Font.GlyphQuad && Succeeded(Font.GlyphQuad->Lock(0, sizeof quad, &data))) {
-    std::memcpy(data, quad, sizeof quad);
-    Font.GlyphQuad->Unlock();
+  // The quad that holds this opacity already, or else the one not used last, rewritten.
+  const auto holds = [&](const TVertexBufferRef& q) {
+    return q && std::memcmp(q->Bytes().data(), quad, sizeof quad) == 0;
+  };
+  if (!holds(Font.GlyphQuads[Font.LastQuad])) {
+    Font.LastQuad ^= 1;
+    TVertexBufferRef& other = Font.GlyphQuads[Font.LastQuad];
+    std::uint8_t* data = nullptr;
+    if (other && !holds(other) && Succeeded(other->Lock(0, sizeof quad, &data))) {
+      std::memcpy(data, quad, sizeof quad);
+      other->Unlock();
+    }
   }
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
   device.SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
@@ -154,7 +164,7 @@ void DrawFontText(int font, float size, const std::string& text, float x, float 
   device.SetRenderState(TRenderState::AlphaBlendEnable, 1);
   device.SetRenderState(TRenderState::SrcBlend, BlendSrcAlpha);
   device.SetRenderState(TRenderState::DestBlend, BlendInvSrcAlpha);
-  device.SetStreamSource(0, Font.GlyphQuad, sizeof(TTexVertex));
+  device.SetStreamSource(0, Font.GlyphQuads[Font.LastQuad], sizeof(TTexVertex));
   device.SetVertexShader(kFvfTextured);
   device.SetRenderState(TRenderState::Lighting, 0);
 
@@ -183,7 +193,7 @@ void FreeFonts() {
   for (auto& font : Font.FontTextures) {
     for (TTextureRef& t : font) t.reset();
   }
-  Font.GlyphQuad.reset();
+  for (TVertexBufferRef& quad : Font.GlyphQuads) quad.reset();
 }
 
 }  // namespace vz

@@ -4,6 +4,8 @@
 // without a glyph are skipped.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -24,7 +26,12 @@ extern const CheckedArray<int, 0, kGlyphCount> GlyphColumns;
 struct TFontState {
   CheckedArray<CheckedArray<TTextureRef, 1, kGlyphCount>, 1, kFontCount> FontTextures;
   CheckedArray<float, 1, kGlyphCount> GlyphAspect{};  // bitmap height / cell width
-  TVertexBufferRef GlyphQuad;
+  // The quad every glyph is drawn with, at two opacities: each keeps its bytes until another
+  // opacity needs it, so that the texts beside the glass (one opacity) are drawn from the same
+  // bytes frame after frame while a message fades on the other, and the device can keep them in
+  // its layer.
+  std::array<TVertexBufferRef, 2> GlyphQuads;
+  std::size_t LastQuad = 0;  // the one written or used last
 };
 
 extern TFontState Font;
@@ -47,7 +54,7 @@ float TextWidth(const std::string& text, float size);
 // it would be wider: text that must stay inside a space is drawn smaller, never cut.
 float FittedSize(const std::string& text, float size, float maxWidth);
 
-// Creates GlyphQuad on the current device.
+// Creates the glyph quads on the current device.
 void InitGlyphQuad();
 // Cuts data/fonts/font1.bmp .. font4.bmp into the glyph textures. Raises InOutError naming the
 // file when one is missing, unreadable, or smaller than the glyph layout (1613 x 64).
@@ -56,7 +63,7 @@ void LoadFonts();
 // unit makes one bitmap column 1/300 of a world unit), with opacity alpha 0..255.
 void DrawFontText(int font, float size, const std::string& text, float x, float y, float z,
                   int alpha);
-// Releases the glyph textures and GlyphQuad.
+// Releases the glyph textures and quads.
 void FreeFonts();
 
 }  // namespace vz

@@ -239,9 +239,10 @@ TResult DrawGameScene() {
   device.SetRenderState(TRenderState::NormalizeNormals, 1);
 
   // What stays from one frame to the next comes first, as the device's layer: the background,
-  // the glass frame and the bricks at rest change only when a figure lands or a row goes. The
-  // rest is drawn on top of it. The frame's glow is added only to the background, which is
-  // behind everything: the texts beside the glass and the figures inside it never overlap it.
+  // the glass frame, the bricks at rest and the texts beside the glass change only when a figure
+  // lands, a row goes or a second passes. The rest is drawn on top of it. The frame's glow is
+  // added only to the background, which is behind everything: the texts beside the glass and the
+  // figures inside it never overlap it, and the bricks at rest no text.
   device.BeginLayer();
   DrawGameBackground(g.GameType);
   // The frame glows: added to what is behind it, without the lamp in front of the glass.
@@ -253,12 +254,12 @@ TResult DrawGameScene() {
   device.SetRenderState(TRenderState::AlphaBlendEnable, 0);
   device.LightEnable(4, true);
   DrawGlassBricks(false);
+  DrawHudTexts();
+  if (Scene.ReplayMark) DrawReplayMark();
   device.EndLayer();
 
   // Opaque and depth tested like the rest of the stack, the moving bricks may come later.
   DrawGlassBricks(true);
-  DrawHudTexts();
-  if (Scene.ReplayMark) DrawReplayMark();
   if (g.GameOver == 0) {
     DrawFigure(*g.CurFigure);
     DrawFigure(*g.NextFigure);
