@@ -451,5 +451,44 @@ TEST_F(GameSceneTest, TheStatePicturesAndTheFiguresFollowTheGameState) {
   }
 }
 
+TEST_F(GameSceneTest, TheLayerHoldsWhatStandsStillAndNothingThatMoves) {
+  test::Fill({{1, 1}, {1, 2}, {2, 1}});
+  GameState.FlipActive = 1;  // the brick of row 1, column 2 flips
+  GameState.FlipRow = 1;
+  GameState.FlipCol = 2;
+  Cell(1, 2).Brick->World = MatrixRotationX(0.3F) * MatrixTranslation(2, 1, 0);
+  Cell(2, 1).Brick->World._42 += 0.5F;  // raised by a clear, sinking back
+  DrawGameScene();
+  // Whether each draw lies between the layer's two marks.
+  std::vector<bool> inLayer;
+  int marks = 0;
+  for (const TDeviceCall& c : Device().Calls()) {
+    if (c.Kind == TCallKind::BeginLayer || c.Kind == TCallKind::EndLayer) ++marks;
+    if (c.Kind == TCallKind::DrawPrimitive && Succeeded(c.Result)) inLayer.push_back(marks == 1);
+  }
+  ASSERT_EQ(marks, 2);
+  const auto& draws = Device().Draws();
+  ASSERT_EQ(inLayer.size(), draws.size());
+  const auto layered = [&](const TMatrix& world) {
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      if (draws[i].State.World == world) return inLayer[i] ? "in the layer" : "after it";
+    }
+    return "not drawn";
+  };
+  EXPECT_TRUE(inLayer[0]) << "the background";
+  EXPECT_STREQ(layered(Cell(1, 1).Brick->World), "in the layer");
+  EXPECT_STREQ(layered(Cell(1, 2).Brick->World), "after it");
+  EXPECT_STREQ(layered(Cell(2, 1).Brick->World), "after it");
+  int figureBricks = 0;
+  for (std::size_t i = 0; i < draws.size(); ++i) {
+    if (draws[i].Texture == BrickTextures[GameState.CurFigure->Kind()].get() ||
+        draws[i].Texture == BrickTextures[GameState.NextFigure->Kind()].get()) {
+      ++figureBricks;
+      EXPECT_FALSE(inLayer[i]) << "a figure's brick";
+    }
+  }
+  EXPECT_EQ(figureBricks, 8);
+}
+
 }  // namespace
 }  // namespace vz
