@@ -185,9 +185,10 @@ void TAutomation::ReportTimeDemo() const {
       t[t.size() / 2] / 1000, t.back() / 1000);
   // What the renderer was asked for, on average over the frames presented.
   const auto frames = static_cast<double>(std::max<std::uint64_t>(deviceCounters_.Frames, 1));
-  std::printf("draws per frame %.1f\nstate changes per frame %.1f\n",
+  std::printf("draws per frame %.1f\nstate changes per frame %.1f\nlayers restored %.0f%%\n",
               static_cast<double>(deviceCounters_.Draws) / frames,
-              static_cast<double>(deviceCounters_.StateChanges) / frames);
+              static_cast<double>(deviceCounters_.StateChanges) / frames,
+              100 * static_cast<double>(deviceCounters_.LayersRestored) / frames);
 }
 
 }  // namespace vz
