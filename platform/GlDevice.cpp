@@ -148,6 +148,23 @@ void main() {
 }
 )";
 
+// Presenting: the finished frame drawn into the window as one quad, texel for pixel when the
+// window has the frame's size.
+constexpr const char* kPresentVertexShader = R"(#version 330 core
+out vec2 vTexCoord;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  vTexCoord = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kPresentFragmentShader = R"(#version 330 core
+uniform sampler2D uFrame;
+in vec2 vTexCoord;
+out vec4 fragColor;
+void main() { fragColor = texture(uFrame, vTexCoord); }
+)";
+
 // The uniforms, in the order of TProgram::Uniform.
 constexpr const char* kUniformNames[] = {
     "uProjection",       "uMaterialDiffuse", "uMaterialAmbient", "uMaterialSpecular",
@@ -574,11 +591,12 @@ struct TProgram {
 };
 static_assert(std::size(kUniformNames) == TProgram::UniformCount);
 
-// Compiles and links the program of `key`; 0, with the reason in *error, when it fails.
-GLuint MakeProgram(const TProgramKey& key, std::string* error) {
-  const std::string head = key.Definitions();
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, head + kVertexShader, error);
-  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, head + kFragmentShader, error) : 0;
+// Compiles and links a program from its two shaders' sources; 0, with the reason in *error, when
+// it fails.
+GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                   std::string* error) {
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
+  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
   if (!fs) {
     glDeleteShader(vs);
     return 0;
@@ -595,6 +613,12 @@ GLuint MakeProgram(const TProgramKey& key, std::string* error) {
   }
   glDeleteProgram(program);
   return 0;
+}
+
+// The program of `key`.
+GLuint MakeProgram(const TProgramKey& key, std::string* error) {
+  const std::string head = key.Definitions();
+  return LinkProgram(head + kVertexShader, head + kFragmentShader, error);
 }
 
 // The light uniforms of a run: every light in camera space.
@@ -692,6 +716,8 @@ struct TGlDevice::TGl {
   // Between BeginLayer and EndLayer; `layerKeepable` while the open layer came right after a
   // Clear and none of it has been drawn yet.
   bool layerOpen = false, layerKeepable = false;
+  // What Present draws the frame into the window with.
+  GLuint presentProgram = 0, presentSampler = 0, presentVao = 0;
 
   static TLayerRun LayerRun(const TRun& run) {
     const auto* texture = static_cast<const TGlTexture*>(run.Texture.get());
@@ -787,6 +813,13 @@ bool TGlDevice::Init(std::string* error) {
     glVertexAttribDivisor(kInstanceWorldView + column, 1);
   }
 
+  gl.presentProgram = LinkProgram(kPresentVertexShader, kPresentFragmentShader, error);
+  if (gl.presentProgram == 0) return false;
+  glGenVertexArrays(1, &gl.presentVao);
+  glGenSamplers(1, &gl.presentSampler);
+  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
   glGenSamplers(1, &gl.sampler);
   glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -800,7 +833,7 @@ bool TGlDevice::Init(std::string* error) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
 
   glGenFramebuffers(2, gl.framebuffers.data());
-  glGenRenderbuffers(2, gl.colors.data());
+  glGenTextures(2, gl.colors.data());
   glGenRenderbuffers(1, &gl.depth);
   if (!SizeBackBuffer()) {
     *error = "the back buffer cannot be made";
@@ -814,6 +847,22 @@ bool TGlDevice::Init(std::string* error) {
   return true;
 }
 
+namespace {
+
+// Colour storage for a frame, attached to the bound framebuffer. The unsized format with the
+// texels given blue first lets the driver keep them as the window does: Mesa then copies a
+// finished frame into the window as plain memory, where a frame kept red first takes a
+// full-screen shader pass on every Present.
+void AttachFrameColour(GLuint texture, int width, int height) {
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+}
+
+}  // namespace
+
 bool TGlDevice::SizeBackBuffer() {
   TGl& gl = *gl_;
   gl.layerSaved = false;
@@ -822,9 +871,7 @@ bool TGlDevice::SizeBackBuffer() {
   bool complete = true;
   for (std::size_t i = 0; i < 2; ++i) {
     glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[i]);
-    glBindRenderbuffer(GL_RENDERBUFFER, gl.colors[i]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.colors[i]);
+    AttachFrameColour(gl.colors[i], width_, height_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
     complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   }
@@ -849,13 +896,16 @@ TGlDevice::~TGlDevice() {
   state_ = TDeviceState();
   TGl& gl = *gl_;
   glDeleteFramebuffers(2, gl.framebuffers.data());
-  glDeleteRenderbuffers(2, gl.colors.data());
+  glDeleteTextures(2, gl.colors.data());
   glDeleteRenderbuffers(1, &gl.depth);
   glDeleteFramebuffers(1, &gl.layerFramebuffer);
-  glDeleteRenderbuffers(1, &gl.layerColor);
+  glDeleteTextures(1, &gl.layerColor);
   glDeleteRenderbuffers(1, &gl.layerDepth);
   glDeleteTextures(1, &gl.white);
   glDeleteSamplers(1, &gl.sampler);
+  glDeleteSamplers(1, &gl.presentSampler);
+  glDeleteVertexArrays(1, &gl.presentVao);
+  glDeleteProgram(gl.presentProgram);
   glDeleteBuffers(1, &gl.instanceBuffer);
   glDeleteVertexArrays(1, &gl.vao);
   for (const TProgram& p : gl.programs) glDeleteProgram(p.Name);
@@ -919,20 +969,35 @@ TResult TGlDevice::Present() {
   int windowWidth = 0, windowHeight = 0;
   context_.DrawableSize(&windowWidth, &windowHeight);
   const TViewport fit = FitViewport(width_, height_, windowWidth, windowHeight);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   if (fit.Width != windowWidth || fit.Height != windowHeight) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  const bool sameSize = fit.Width == width_ && fit.Height == height_;
-  glBlitFramebuffer(0, 0, width_, height_, fit.X, fit.Y, fit.X + fit.Width, fit.Y + fit.Height,
-                    GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+  // A quad rather than a framebuffer blit: Mesa's software renderer copies a quad that maps
+  // texel to pixel as plain memory, where its blit into the window shades every pixel.
+  const GLint filter = fit.Width == width_ && fit.Height == height_ ? GL_NEAREST : GL_LINEAR;
+  glViewport(fit.X, fit.Y, fit.Width, fit.Height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  gl.known = false;
+  glUseProgram(gl.presentProgram);
+  gl.program = gl.presentProgram;
+  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_MAG_FILTER, filter);
+  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_MIN_FILTER, filter);
+  glBindSampler(0, gl.presentSampler);
+  glBindTexture(GL_TEXTURE_2D, gl.colors[static_cast<std::size_t>(gl.drawing)]);
+  glBindVertexArray(gl.presentVao);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glBindVertexArray(gl.vao);
+  glBindSampler(0, gl.sampler);
   context_.SwapBuffers();
   // The frame just shown stays in its buffer for ReadPresentedFrame; the next is drawn in the
   // other.
   gl.drawing ^= 1;
   glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
+  glViewport(0, 0, width_, height_);
   presented_ = true;
   ++counters_.Frames;
   return kResultOk;
@@ -1030,17 +1095,15 @@ void TGlDevice::CopyLayer(bool save) {
   TGl& gl = *gl_;
   if (gl.layerFramebuffer == 0) {
     glGenFramebuffers(1, &gl.layerFramebuffer);
-    glGenRenderbuffers(1, &gl.layerColor);
+    glGenTextures(1, &gl.layerColor);
     glGenRenderbuffers(1, &gl.layerDepth);
   }
   if (gl.layerWidth != width_ || gl.layerHeight != height_) {
     // The same formats as the back buffer's, so that the copy is exact.
-    glBindRenderbuffer(GL_RENDERBUFFER, gl.layerColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
     glBindRenderbuffer(GL_RENDERBUFFER, gl.layerDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, gl.layerFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.layerColor);
+    AttachFrameColour(gl.layerColor, width_, height_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.layerDepth);
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl.layerWidth = complete ? width_ : 0;
