@@ -14,6 +14,12 @@ namespace vz {
 // (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.
 void SetGlWindowAttributes();
 
+// Mesa's software renderer (llvmpipe), when that is what draws, rasterizes on the thread that
+// draws instead of handing every frame to worker threads: a frame here is small, and the
+// hand-over cost more CPU than it saved (about a quarter of an idle menu's) without making
+// frames faster. A player's own LP_NUM_THREADS is kept. Call before SDL opens its video system.
+void PreferDrawingThreadRasterizer();
+
 class TGlContext {
  public:
   // Creates a 3.3 core context on `window` and makes it current. Returns null, with the reason

@@ -268,6 +268,7 @@ std::string Latin1(const char* utf8) {
 }  // namespace
 
 std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::string* error) {
+  PreferDrawingThreadRasterizer();
   if (options.Headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
