@@ -95,9 +95,8 @@ void CreateGlassFrames() {
 }
 
 void LoadGameBackgrounds() {
-  LoadPictureTextures({"textures/bkgrgame.bmp", "textures/bkgrgame2.bmp", "textures/bkgrgame3.bmp",
-                       "textures/bkgrgame4.bmp"},
-                      &Scene.GameBackgrounds[1]);
+  for (TTextureRef& background : Scene.GameBackgrounds) background.reset();
+  Scene.BackgroundType = 0;
 }
 
 void LoadSparkTextures() {
@@ -142,8 +141,19 @@ void FillFadeQuad(std::int32_t alpha) {
 }
 
 void DrawGameBackground(int gameType) {
+  TTextureRef& background = Scene.GameBackgrounds[gameType];
+  if (Scene.BackgroundType != gameType) {
+    static constexpr const char* kFiles[] = {"textures/bkgrgame.bmp", "textures/bkgrgame2.bmp",
+                                             "textures/bkgrgame3.bmp", "textures/bkgrgame4.bmp"};
+    for (TTextureRef& other : Scene.GameBackgrounds) {
+      if (&other != &background) other.reset();
+    }
+    // Tried once: a picture that cannot be loaded is named once and its quad drawn plain.
+    if (!background) LoadPictureTextures({kFiles[gameType - 1]}, &background);
+    Scene.BackgroundType = gameType;
+  }
   TRenderDevice& device = *Gpu.Device;
-  device.SetTexture(0, Scene.GameBackgrounds[gameType]);
+  device.SetTexture(0, background);
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
   device.SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
   DrawQuadStrip(Gpu.PictureQuad, sizeof(TTexVertex), kFvfTextured, AtGlassCentre(36, 26.25F, 5.0F));

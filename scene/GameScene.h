@@ -21,6 +21,7 @@ struct TSceneState {
   std::unique_ptr<TModel> GlassFrameA;              // "Classic" and "Special"
   std::unique_ptr<TModel> GlassFrameB;              // "Advanced" and "Crazy"
   CheckedArray<TTextureRef, 1, 4> GameBackgrounds;  // by game type
+  int BackgroundType = 0;                           // whose background is loaded; 0 none
   CheckedArray<TTextureRef, 1, 4> SparkTextures;    // by game type
   CheckedArray<TTextureRef, 1, 3> StateTextures;    // 1 game over, 2 pause, 3 abort
   float SwingAngle = 0;                             // the state picture's rocking, radians
@@ -45,8 +46,10 @@ void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* 
 void InitBrickMaterial();
 // The two glass frames from model slots 3 and 4, 3 % wider and 2 % shorter, just behind the glass.
 void CreateGlassFrames();
-// Release and load the game-screen pictures.
+// Releases the game backgrounds. Each is a large picture: only the one of the game type being
+// drawn is kept, loaded when that type is first drawn.
 void LoadGameBackgrounds();
+// Release and load the game-screen pictures.
 void LoadSparkTextures();
 void InitTexturesBreakGameStates();
 // Write the quads' four corners with the given opacity. The effects quad's failure to lock comes

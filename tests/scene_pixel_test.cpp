@@ -72,6 +72,20 @@ TEST_F(SceneOnScreen, AnAdvancedGameShowsItsBricksFrameSparksAndAFlyingRow) {
       << "the landed bricks at the bottom of the glass stand out from the background";
 }
 
+// Each background is a large picture: a game loads its own when first drawn and lets the others
+// go, and a type played again loads its picture again.
+TEST_F(SceneOnScreen, OnlyTheBackgroundOfTheGameTypeInPlayIsKept) {
+  for (int type : {2, 3, 2}) {
+    test::TPlayer player(type, 1);
+    player.Frame();
+    const TImage frame = Shoot("");
+    for (int t = 1; t <= 4; ++t) {
+      EXPECT_EQ(Scene.GameBackgrounds[t] != nullptr, t == type) << "playing " << type << ": " << t;
+    }
+    EXPECT_NE(frame.Pixel(5, 5), 0xFF0555A5U) << "the background fills the view";
+  }
+}
+
 TEST_F(SceneOnScreen, APausedGameShowsItsBanner) {
   test::TPlayer player(3, 2);
   player.Frame();
