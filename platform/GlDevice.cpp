@@ -698,6 +698,9 @@ struct TGlDevice::TGl {
   TColor clearColor = 0;
   float clearZ = 1;
   bool drawnSinceClear = true;
+  // The last Clear waits until something needs the back buffer: a kept layer put back covers it
+  // whole, and the clear is never done.
+  bool clearPending = false;
   // The saved layer: colour and depth storage of the back buffer's size (made when first
   // needed), and the queue it was drawn from with its resources' serial numbers. `layerSaved`
   // while the storage holds that queue's picture.
@@ -948,21 +951,30 @@ TResult TGlDevice::SetStreamSource(std::uint32_t stream, const TVertexBufferRef&
 
 void TGlDevice::Clear(TColor color, float z) {
   DrawQueued();
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffers[static_cast<std::size_t>(gl_->drawing)]);
+  gl_->clearColor = color;
+  gl_->clearZ = z;
+  gl_->drawnSinceClear = false;
+  gl_->clearPending = true;
+}
+
+void TGlDevice::ClearNow() {
+  TGl& gl = *gl_;
+  if (!gl.clearPending) return;
+  gl.clearPending = false;
+  const TColor color = gl.clearColor;
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(
       static_cast<float>(ColorRed(color)) / 255, static_cast<float>(ColorGreen(color)) / 255,
       static_cast<float>(ColorBlue(color)) / 255, static_cast<float>(ColorAlpha(color)) / 255);
-  glClearDepth(z);
+  glClearDepth(gl.clearZ);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  gl_->clearColor = color;
-  gl_->clearZ = z;
-  gl_->drawnSinceClear = false;
 }
 
 TResult TGlDevice::Present() {
   DrawQueued();
+  ClearNow();
   TGl& gl = *gl_;
   // The window may have any shape (resized, full screen, a high-density screen's pixels): the
   // frame keeps its proportions, with black bars where the window has room to spare.
@@ -1081,6 +1093,7 @@ void TGlDevice::EndLayer() {
   }
   if (gl.QueueIsSavedLayer()) {
     ForgetQueue();
+    gl.clearPending = false;
     CopyLayer(false);
     gl.drawnSinceClear = true;
     ++counters_.LayersRestored;
@@ -1124,6 +1137,7 @@ void TGlDevice::CopyLayer(bool save) {
 void TGlDevice::DrawQueued() {
   TGl& gl = *gl_;
   if (gl.runs.empty()) return;
+  ClearNow();
   gl.drawnSinceClear = true;
   // Part of an open layer drawn now (a resource it reads changes) leaves it out of the copy.
   if (gl.layerOpen) gl.layerKeepable = false;

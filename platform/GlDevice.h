@@ -103,6 +103,8 @@ class TGlDevice final : public TRenderDevice {
   // Draws every queued draw now. The device calls it itself whenever the order of events needs
   // it; resources call it before they change what a queued draw reads.
   void DrawQueued();
+  // Does the Clear that waits, if one does.
+  void ClearNow();
 
   // Shared with every resource of this device: the device to ask to draw the queue, null once
   // it is gone.
