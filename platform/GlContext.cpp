@@ -27,7 +27,9 @@ void PinLoadedLibraries() {
 
 }  // namespace
 
-void PreferDrawingThreadRasterizer() { setenv("LP_NUM_THREADS", "0", 0); }
+void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight) {
+  if (static_cast<long>(frameWidth) * frameHeight <= 1024L * 768) setenv("LP_NUM_THREADS", "0", 0);
+}
 
 void SetGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -70,7 +72,7 @@ void TGlContext::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 bool TGlContext::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
 std::unique_ptr<THeadlessGl> THeadlessGl::Open(int width, int height, std::string* error) {
-  PreferDrawingThreadRasterizer();
+  PreferDrawingThreadRasterizer(width, height);
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no offscreen video: ") + SDL_GetError();

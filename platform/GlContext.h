@@ -14,11 +14,12 @@ namespace vz {
 // (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.
 void SetGlWindowAttributes();
 
-// Mesa's software renderer (llvmpipe), when that is what draws, rasterizes on the thread that
-// draws instead of handing every frame to worker threads: a frame here is small, and the
-// hand-over cost more CPU than it saved (about a quarter of an idle menu's) without making
-// frames faster. A player's own LP_NUM_THREADS is kept. Call before SDL opens its video system.
-void PreferDrawingThreadRasterizer();
+// Mesa's software renderer (llvmpipe), when that is what draws, rasterizes a frame of up to
+// 1024 x 768 pixels on the thread that draws instead of handing it to worker threads: such a
+// frame is small, and the hand-over cost more CPU than it saved (about a quarter of an idle
+// menu's) and made frames slower, not faster. Larger frames keep the workers, which pay for
+// themselves there. A player's own LP_NUM_THREADS is kept. Call before the first window is made.
+void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight);
 
 class TGlContext {
  public:

@@ -268,7 +268,6 @@ std::string Latin1(const char* utf8) {
 }  // namespace
 
 std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::string* error) {
-  PreferDrawingThreadRasterizer();
   if (options.Headless) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
@@ -280,6 +279,12 @@ std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::str
   // Pads are welcome but not needed: without the subsystem the game plays by keyboard.
   SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
   SetGlWindowAttributes();
+  // The frame is drawn at the window's size: full screen, the screen's.
+  SDL_DisplayMode screen{};
+  const bool coversScreen =
+      options.FullScreen && !options.Headless && SDL_GetDesktopDisplayMode(0, &screen) == 0;
+  PreferDrawingThreadRasterizer(coversScreen ? screen.w : options.ClientWidth,
+                                coversScreen ? screen.h : options.ClientHeight);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.Headless) {
     flags |= SDL_WINDOW_HIDDEN;
