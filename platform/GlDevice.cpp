@@ -853,9 +853,8 @@ bool TGlDevice::Init(std::string* error) {
 namespace {
 
 // Colour storage for a frame, attached to the bound framebuffer. The unsized format with the
-// texels given blue first lets the driver keep them as the window does: Mesa then copies a
-// finished frame into the window as plain memory, where a frame kept red first takes a
-// full-screen shader pass on every Present.
+// texels given blue first lets the driver keep them in the window's own order, so that showing
+// a frame needs no conversion of its pixels.
 void AttachFrameColour(GLuint texture, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
@@ -986,8 +985,8 @@ TResult TGlDevice::Present() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  // A quad rather than a framebuffer blit: Mesa's software renderer copies a quad that maps
-  // texel to pixel as plain memory, where its blit into the window shades every pixel.
+  // A quad rather than a framebuffer blit: on Mesa's software renderer it costs about a tenth
+  // less of an idle menu's CPU (measured; the blit goes through a slower general path).
   const GLint filter = fit.Width == width_ && fit.Height == height_ ? GL_NEAREST : GL_LINEAR;
   glViewport(fit.X, fit.Y, fit.Width, fit.Height);
   glDisable(GL_DEPTH_TEST);
