@@ -276,15 +276,16 @@ std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::str
     *error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
   }
-  // Pads are welcome but not needed: without the subsystem the game plays by keyboard.
-  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-  SetGlWindowAttributes();
-  // The frame is drawn at the window's size: full screen, the screen's.
+  // The frame is drawn at the window's size: full screen, the screen's. Decided before the
+  // controllers' subsystem may start threads that read the environment.
   SDL_DisplayMode screen{};
   const bool coversScreen =
       options.FullScreen && !options.Headless && SDL_GetDesktopDisplayMode(0, &screen) == 0;
   PreferDrawingThreadRasterizer(coversScreen ? screen.w : options.ClientWidth,
                                 coversScreen ? screen.h : options.ClientHeight);
+  // Pads are welcome but not needed: without the subsystem the game plays by keyboard.
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  SetGlWindowAttributes();
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.Headless) {
     flags |= SDL_WINDOW_HIDDEN;
