@@ -20,6 +20,23 @@ add_executable(convert_pictures tools/convert_pictures.cpp)
 target_link_libraries(convert_pictures PRIVATE vz_app)
 set_target_properties(convert_pictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 add_dependencies(vexel-zuriz convert_pictures)
+# The build's own data tree gets its bitmaps at build time too, made again when a JPEG changes:
+# made by the first game started on it, they would appear while tests running side by side copy
+# the tree.
+set(VZ_BACKGROUND_BITMAPS "")
+set(VZ_BACKGROUND_JPEGS "")
+foreach(name background bkgrgame bkgrgame2 bkgrgame3 bkgrgame4)
+  list(APPEND VZ_BACKGROUND_BITMAPS ${VZ_GAME_DIR}/textures/${name}.bmp)
+  list(APPEND VZ_BACKGROUND_JPEGS ${VZ_GAME_DIR}/textures/${name}.jpg)
+endforeach()
+add_custom_command(
+  OUTPUT ${VZ_BACKGROUND_BITMAPS}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${VZ_BACKGROUND_BITMAPS}
+  COMMAND convert_pictures ${VZ_GAME_DIR}
+  DEPENDS convert_pictures ${VZ_BACKGROUND_JPEGS}
+  COMMENT "Converting the backgrounds of the build's data tree")
+add_custom_target(background_bitmaps ALL DEPENDS ${VZ_BACKGROUND_BITMAPS})
+add_dependencies(background_bitmaps content)
 install(CODE "
   set(vz_tree \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${VZ_INSTALL_DATA_DIR}\")
   message(STATUS \"Converting the backgrounds in \${vz_tree}\")
