@@ -265,11 +265,10 @@ class TGlVertexBuffer final : public TVertexBuffer {
  public:
   TGlVertexBuffer(std::uint32_t length, std::uint32_t fvf, TDeviceLink link)
       : TVertexBuffer(length, fvf), link_(std::move(link)), serial_(++link_->Serials) {
+    // The driver's store is made when bytes are first handed over or drawn (Cover): a model
+    // buffer has room for far more vertices than the models fill, and Mesa's software renderer
+    // clears a new store whole, so a store of the full length would take its memory untouched.
     glGenBuffers(1, &name_);
-    glBindBuffer(GL_ARRAY_BUFFER, name_);
-    // Like a new Direct3D buffer, its contents are what Unlock hands over; nothing is copied
-    // before, so a large buffer's unused part takes no memory.
-    glBufferData(GL_ARRAY_BUFFER, length, nullptr, GL_DYNAMIC_DRAW);
   }
   ~TGlVertexBuffer() override {
     if (!link_->Device) return;
@@ -284,6 +283,16 @@ class TGlVertexBuffer final : public TVertexBuffer {
   std::uint64_t Serial() const { return serial_; }
   // Set while a queued draw reads this buffer.
   bool Queued = false;
+
+  // Makes the driver's store hold at least the bytes 0 .. end - 1, from the buffer's own copy
+  // (bytes never handed over are zero there). It grows at least twofold, up to the length.
+  void Cover(std::uint64_t end) {
+    if (end <= stored_) return;
+    stored_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        Length(), std::max<std::uint64_t>(end, std::uint64_t{stored_} * 2)));
+    glBindBuffer(GL_ARRAY_BUFFER, name_);
+    glBufferData(GL_ARRAY_BUFFER, stored_, Bytes().data(), GL_DYNAMIC_DRAW);
+  }
 
   // The index list of the vertices start .. start + count - 1 of a triangle list, made on first
   // use: vertices whose bytes are equal share one index, so each is shaded once.
@@ -322,6 +331,10 @@ class TGlVertexBuffer final : public TVertexBuffer {
     if (Queued) link_->Device->DrawQueued();
     serial_ = ++link_->Serials;
     ForgetRanges(offset, offset + size);
+    if (std::uint64_t{offset} + size > stored_) {
+      Cover(std::uint64_t{offset} + size);  // the whole store is sent again, these bytes with it
+      return;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, name_);
     glBufferSubData(GL_ARRAY_BUFFER, offset, size, Bytes().data() + offset);
   }
@@ -340,6 +353,7 @@ class TGlVertexBuffer final : public TVertexBuffer {
 
   TDeviceLink link_;
   GLuint name_ = 0;
+  std::uint32_t stored_ = 0;  // bytes the driver's store holds
   std::uint64_t serial_;
   std::vector<TIndexedRange> ranges_;
 };
@@ -1297,6 +1311,8 @@ void TGlDevice::DrawQueued() {
     // The vertex layout, then the instances of this run.
     auto& stream = static_cast<TGlVertexBuffer&>(*run.Stream);
     const TVertexLayout layout = VertexLayout(s.Fvf);
+    const std::uint32_t vertices = PrimitiveVertexCount(s.Type, s.Count);
+    stream.Cover((std::uint64_t{s.Start} + vertices) * s.Stride);
     if (gl.layoutStream != &stream || gl.layoutFvf != s.Fvf || gl.layoutStride != s.Stride) {
       glBindBuffer(GL_ARRAY_BUFFER, stream.Name());
       const auto stride = static_cast<GLsizei>(s.Stride);
@@ -1331,7 +1347,6 @@ void TGlDevice::DrawQueued() {
     }
 
     const auto instances = static_cast<GLsizei>(run.Instances);
-    const std::uint32_t vertices = PrimitiveVertexCount(s.Type, s.Count);
     if (s.Type == PtTriangleList) {
       const TIndexedRange& range =
           stream.IndexedRange(s.Start, vertices, s.Stride, static_cast<std::uint32_t>(layout.Size));

@@ -579,6 +579,46 @@ TEST_F(PixelTest, WhatIsUnlockedReachesTheScreen) {
   EXPECT_EQ(ShownCentre(), blue);
 }
 
+// A model-sized buffer filled piece by piece, far apart and out of order, as models load: each
+// piece draws what was written, and a piece drawn before it was ever written draws nothing.
+TEST_F(PixelTest, ALargeBufferDrawsEveryPieceWrittenWhereverItLies) {
+  LightingOff();
+  const TColor red = ColorArgb(255, 255, 0, 0), blue = ColorArgb(255, 0, 0, 255);
+  const auto triangle = [](float x0, TColor color) {
+    return std::array<TColoredVertex, 3>{
+        {{x0, 1, 0.5F, color}, {x0 + 1, -1, 0.5F, color}, {x0, -1, 0.5F, color}}};
+  };
+  constexpr std::uint32_t kVertices = 300000, kFar = 250000, kNear = 3;
+  TVertexBufferRef buffer;
+  ASSERT_EQ(device_->CreateVertexBuffer(kVertices * sizeof(TColoredVertex), kFvfColored, &buffer),
+            kResultOk);
+  const auto write = [&](std::uint32_t first, const std::array<TColoredVertex, 3>& vertices) {
+    std::uint8_t* data = nullptr;
+    ASSERT_EQ(buffer->Lock(first * sizeof(TColoredVertex), sizeof vertices, &data), kResultOk);
+    std::memcpy(data, vertices.data(), sizeof vertices);
+    buffer->Unlock();
+  };
+  device_->SetStreamSource(0, buffer, sizeof(TColoredVertex));
+  device_->SetVertexShader(kFvfColored);
+  const TColor black = ColorArgb(255, 0, 0, 0);
+  const auto shown = [&](std::uint32_t first) {
+    device_->Clear(black, 1);
+    EXPECT_EQ(device_->DrawPrimitive(PtTriangleList, first, 1), kResultOk);
+    const TImage image = Show();
+    return std::pair{image.Pixel(kWidth / 4, 3 * kHeight / 4),
+                     image.Pixel(3 * kWidth / 4, 3 * kHeight / 4)};
+  };
+
+  write(kNear, triangle(-1, red));
+  EXPECT_EQ(shown(kNear), std::pair(red, black));
+  EXPECT_EQ(shown(kFar), std::pair(black, black));  // never written: all zero
+  write(kFar, triangle(0, blue));
+  EXPECT_EQ(shown(kFar), std::pair(black, blue));
+  write(kNear, triangle(0, red));
+  EXPECT_EQ(shown(kNear), std::pair(black, red));
+  EXPECT_EQ(shown(kFar), std::pair(black, blue));
+}
+
 // A layer is put back only while everything it drew is as it was; what is drawn after it is
 // depth tested against the depth the layer left.
 TEST_F(PixelTest, TheLayerIsPutBackOnlyWhileWhatItDrewIsUnchanged) {
