@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 
+#include "platform/GlProgram.h"
+
 namespace vz {
 
 namespace {
@@ -42,13 +44,6 @@ void Put(TImage& image, int x, int y, TColor c) {
   p[3] = 255;
 }
 
-GLuint Compile(GLenum type, const char* source) {
-  const GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  return shader;
-}
-
 }  // namespace
 
 TImage CanvasText(int width, int height, const std::string& text, int size, TColor ink,
@@ -81,55 +76,29 @@ TImage CanvasText(int width, int height, const std::string& text, int size, TCol
 }
 
 void PaintCanvas(TGlContext& context, const TImage& image) {
-  static const char* kVertex =
-      "#version 330 core\n"
-      "out vec2 uv;\n"
-      "void main() {\n"
-      "  vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);\n"
-      "  uv = vec2(p.x, 1.0 - p.y);\n"
-      "  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);\n"
-      "}\n";
-  static const char* kFragment =
-      "#version 330 core\n"
-      "in vec2 uv;\n"
-      "uniform sampler2D picture;\n"
-      "out vec4 colour;\n"
-      "void main() { colour = texture(picture, uv); }\n";
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  GLuint vao = 0, texture = 0;
-  glGenVertexArrays(1, &vao);
+  TPicturePass pass;
+  std::string error;
+  // A program that does not build leaves the window as it is: the device, made next with the
+  // same compiler, says why.
+  if (!pass.Make(TRowOrder::TopFirst, &error)) return;
+  GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                image.Rgba.data());
 
-  int w = 0, h = 0;
-  context.DrawableSize(&w, &h);
+  TViewport window;
+  context.DrawableSize(&window.Width, &window.Height);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, w, h);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
-  glUseProgram(program);
-  glBindVertexArray(vao);
-  glDrawArrays(GL_TRIANGLES, 0, 3);
+  pass.Draw(texture, window, GL_LINEAR);
   context.SwapBuffers();
 
   glBindVertexArray(0);
+  glBindSampler(0, 0);
   glUseProgram(0);
   glDeleteTextures(1, &texture);
-  glDeleteVertexArrays(1, &vao);
-  glDeleteProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
 }
 
 }  // namespace vz

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/GlProgram.h"
 #include "platform/Viewport.h"
 
 namespace vz {
@@ -148,23 +149,6 @@ void main() {
 }
 )";
 
-// Presenting: the finished frame drawn into the window as one quad, texel for pixel when the
-// window has the frame's size.
-constexpr const char* kPresentVertexShader = R"(#version 330 core
-out vec2 vTexCoord;
-void main() {
-  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
-  vTexCoord = corner;
-  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-constexpr const char* kPresentFragmentShader = R"(#version 330 core
-uniform sampler2D uFrame;
-in vec2 vTexCoord;
-out vec4 fragColor;
-void main() { fragColor = texture(uFrame, vTexCoord); }
-)";
-
 // The uniforms, in the order of TProgram::Uniform.
 constexpr const char* kUniformNames[] = {
     "uProjection",       "uMaterialDiffuse", "uMaterialAmbient", "uMaterialSpecular",
@@ -176,33 +160,6 @@ constexpr const char* kUniformNames[] = {
 // from 4) and right after it the normals' matrix (three columns, from 8: the shader's
 // aNormalMatrix).
 constexpr GLuint kInstanceWorldView = 4, kInstanceColumns = 7;
-
-// Whether a shader compiled or a program linked (`status`); if not, the log in *error after
-// `what`.
-bool Built(GLuint object, GLenum status, void (*get)(GLuint, GLenum, GLint*),
-           void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* what,
-           std::string* error) {
-  GLint ok = 0;
-  get(object, status, &ok);
-  if (ok) return true;
-  char log[1024] = {};
-  getLog(object, sizeof log, nullptr, log);
-  *error = std::string(what) + log;
-  return false;
-}
-
-GLuint CompileShader(GLenum kind, const std::string& source, std::string* error) {
-  const GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
-            "shader does not compile: ", error)) {
-    return shader;
-  }
-  glDeleteShader(shader);
-  return 0;
-}
 
 // ---- Formats ------------------------------------------------------------------------------------
 
@@ -605,30 +562,6 @@ struct TProgram {
 };
 static_assert(std::size(kUniformNames) == TProgram::UniformCount);
 
-// Compiles and links a program from its two shaders' sources; 0, with the reason in *error, when
-// it fails.
-GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                   std::string* error) {
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
-  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  if (Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
-            "shader program does not link: ", error)) {
-    return program;
-  }
-  glDeleteProgram(program);
-  return 0;
-}
-
 // The program of `key`.
 GLuint MakeProgram(const TProgramKey& key, std::string* error) {
   const std::string head = key.Definitions();
@@ -734,7 +667,7 @@ struct TGlDevice::TGl {
   // Clear and none of it has been drawn yet.
   bool layerOpen = false, layerKeepable = false;
   // What Present draws the frame into the window with.
-  GLuint presentProgram = 0, presentSampler = 0, presentVao = 0;
+  TPicturePass present;
 
   static TLayerRun LayerRun(const TRun& run) {
     const auto* texture = static_cast<const TGlTexture*>(run.Texture.get());
@@ -830,12 +763,7 @@ bool TGlDevice::Init(std::string* error) {
     glVertexAttribDivisor(kInstanceWorldView + column, 1);
   }
 
-  gl.presentProgram = LinkProgram(kPresentVertexShader, kPresentFragmentShader, error);
-  if (gl.presentProgram == 0) return false;
-  glGenVertexArrays(1, &gl.presentVao);
-  glGenSamplers(1, &gl.presentSampler);
-  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (!gl.present.Make(TRowOrder::BottomFirst, error)) return false;
 
   glGenSamplers(1, &gl.sampler);
   glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -919,9 +847,6 @@ TGlDevice::~TGlDevice() {
   glDeleteRenderbuffers(1, &gl.layerDepth);
   glDeleteTextures(1, &gl.white);
   glDeleteSamplers(1, &gl.sampler);
-  glDeleteSamplers(1, &gl.presentSampler);
-  glDeleteVertexArrays(1, &gl.presentVao);
-  glDeleteProgram(gl.presentProgram);
   glDeleteBuffers(1, &gl.instanceBuffer);
   glDeleteVertexArrays(1, &gl.vao);
   for (const TProgram& p : gl.programs) glDeleteProgram(p.Name);
@@ -1002,19 +927,10 @@ TResult TGlDevice::Present() {
   // A quad rather than a framebuffer blit: on Mesa's software renderer it costs about a tenth
   // less of an idle menu's CPU (measured; the blit goes through a slower general path).
   const GLint filter = fit.Width == width_ && fit.Height == height_ ? GL_NEAREST : GL_LINEAR;
-  glViewport(fit.X, fit.Y, fit.Width, fit.Height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
+  gl.present.Draw(gl.colors[static_cast<std::size_t>(gl.drawing)], fit, filter);
+  // The pass changed the fixed states and the program behind the queue's back.
   gl.known = false;
-  glUseProgram(gl.presentProgram);
-  gl.program = gl.presentProgram;
-  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_MAG_FILTER, filter);
-  glSamplerParameteri(gl.presentSampler, GL_TEXTURE_MIN_FILTER, filter);
-  glBindSampler(0, gl.presentSampler);
-  glBindTexture(GL_TEXTURE_2D, gl.colors[static_cast<std::size_t>(gl.drawing)]);
-  glBindVertexArray(gl.presentVao);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  gl.program = 0;
   glBindVertexArray(gl.vao);
   glBindSampler(0, gl.sampler);
   context_.SwapBuffers();

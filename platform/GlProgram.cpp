@@ -1,0 +1,111 @@
+#include "platform/GlProgram.h"
+
+namespace vz {
+
+namespace {
+
+// The picture pass: a quad over the whole viewport, texel for pixel when the viewport has the
+// texture's size. uTopRowFirst turns the picture upright when its texture holds the top row at
+// v = 0.
+constexpr const char* kPictureVertexShader = R"(#version 330 core
+uniform bool uTopRowFirst;
+out vec2 vTexCoord;
+void main() {
+  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  vTexCoord = vec2(corner.x, uTopRowFirst ? 1.0 - corner.y : corner.y);
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+constexpr const char* kPictureFragmentShader = R"(#version 330 core
+uniform sampler2D uPicture;
+in vec2 vTexCoord;
+out vec4 fragColor;
+void main() { fragColor = texture(uPicture, vTexCoord); }
+)";
+
+// Whether a shader compiled or a program linked (`status`); if not, the log in *error after
+// `what`.
+bool Built(GLuint object, GLenum status, void (*get)(GLuint, GLenum, GLint*),
+           void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* what,
+           std::string* error) {
+  GLint ok = 0;
+  get(object, status, &ok);
+  if (ok) return true;
+  char log[1024] = {};
+  getLog(object, sizeof log, nullptr, log);
+  *error = std::string(what) + log;
+  return false;
+}
+
+GLuint CompileShader(GLenum kind, const std::string& source, std::string* error) {
+  const GLuint shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+            "shader does not compile: ", error)) {
+    return shader;
+  }
+  glDeleteShader(shader);
+  return 0;
+}
+
+}  // namespace
+
+GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                   std::string* error) {
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
+  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  if (Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+            "shader program does not link: ", error)) {
+    return program;
+  }
+  glDeleteProgram(program);
+  return 0;
+}
+
+TPicturePass::~TPicturePass() {
+  glDeleteSamplers(1, &sampler_);
+  glDeleteVertexArrays(1, &vao_);
+  glDeleteProgram(program_);
+}
+
+bool TPicturePass::Make(TRowOrder rows, std::string* error) {
+  program_ = LinkProgram(kPictureVertexShader, kPictureFragmentShader, error);
+  if (program_ == 0) return false;
+  // The row order is the pass's for good: given once, while nothing else uses the program.
+  glUseProgram(program_);
+  glUniform1i(glGetUniformLocation(program_, "uTopRowFirst"), rows == TRowOrder::TopFirst);
+  glUseProgram(0);
+  glGenVertexArrays(1, &vao_);
+  glGenSamplers(1, &sampler_);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return true;
+}
+
+void TPicturePass::Draw(GLuint texture, const TViewport& area, GLint filter) const {
+  glViewport(area.X, area.Y, area.Width, area.Height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(program_);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, filter);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, filter);
+  glBindSampler(0, sampler_);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+}  // namespace vz
