@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "common/DebugLog.h"
 #include "game/GameState.h"
@@ -45,6 +46,21 @@ TMatrix AtGlassCentre(float sx, float sy, float z) {
   return MatrixScaling(sx, sy, 1) * MatrixTranslation(GlassCentreX, GlassCentreY, z);
 }
 
+// A background as it ships (JPEG) and as it is drawn (the bitmap converted from it).
+struct TPictureFiles {
+  const char* Jpeg;
+  const char* Bitmap;
+};
+constexpr TPictureFiles kMenuBackground = {"textures/background.jpg", "textures/background.bmp"};
+// The game backgrounds, by game type from 1.
+constexpr TPictureFiles kGameBackgrounds[] = {
+    {"textures/bkgrgame.jpg", "textures/bkgrgame.bmp"},
+    {"textures/bkgrgame2.jpg", "textures/bkgrgame2.bmp"},
+    {"textures/bkgrgame3.jpg", "textures/bkgrgame3.bmp"},
+    {"textures/bkgrgame4.jpg", "textures/bkgrgame4.bmp"},
+};
+static_assert(std::size(kGameBackgrounds) == decltype(TSceneState::GameBackgrounds)::kSize);
+
 }  // namespace
 
 void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* textures,
@@ -64,18 +80,13 @@ void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* 
 }
 
 void ConvertPictures() {
-  static constexpr const char* kPairs[][2] = {
-      {"textures/background.jpg", "textures/background.bmp"},
-      {"textures/bkgrgame.jpg", "textures/bkgrgame.bmp"},
-      {"textures/bkgrgame2.jpg", "textures/bkgrgame2.bmp"},
-      {"textures/bkgrgame3.jpg", "textures/bkgrgame3.bmp"},
-      {"textures/bkgrgame4.jpg", "textures/bkgrgame4.bmp"},
-  };
-  for (const auto& [jpeg, bitmap] : kPairs) {
+  const auto convert = [](const TPictureFiles& files) {
     std::error_code ec;
-    if (std::filesystem::exists(bitmap, ec)) continue;
-    SaveBmp(bitmap, LoadPicture(jpeg));
-  }
+    if (std::filesystem::exists(files.Bitmap, ec)) return;
+    SaveBmp(files.Bitmap, LoadPicture(files.Jpeg));
+  };
+  convert(kMenuBackground);
+  for (const TPictureFiles& files : kGameBackgrounds) convert(files);
 }
 
 void InitBrickMaterial() {
@@ -143,13 +154,13 @@ void FillFadeQuad(std::int32_t alpha) {
 void DrawGameBackground(int gameType) {
   TTextureRef& background = Scene.GameBackgrounds[gameType];
   if (Scene.BackgroundType != gameType) {
-    static constexpr const char* kFiles[] = {"textures/bkgrgame.bmp", "textures/bkgrgame2.bmp",
-                                             "textures/bkgrgame3.bmp", "textures/bkgrgame4.bmp"};
     for (TTextureRef& other : Scene.GameBackgrounds) {
       if (&other != &background) other.reset();
     }
     // Tried once: a picture that cannot be loaded is named once and its quad drawn plain.
-    if (!background) LoadPictureTextures({kFiles[gameType - 1]}, &background);
+    if (!background) {
+      LoadPictureTextures({kGameBackgrounds[gameType - 1].Bitmap}, &background);
+    }
     Scene.BackgroundType = gameType;
   }
   TRenderDevice& device = *Gpu.Device;
