@@ -271,7 +271,7 @@ void TMainWindow::RestoreDevice() {
   InitGlyphQuad();
   InitBrickTextures();
   InitTexturesBreakGameStates();
-  LoadGameBackgrounds();
+  ForgetGameBackgrounds();
   LoadSparkTextures();
   LoadMenuTextures();
   LoadTitleTexture();
@@ -347,7 +347,7 @@ void TMainWindow::InitAll() {
     InitBrickMaterial();
     CreateRuleObjects();
     DebugLog("garbage - done");
-    LoadGameBackgrounds();
+    ForgetGameBackgrounds();
     LoadMenuTextures();
     LoadTitleTexture();
     LoadBackgroundTexture();

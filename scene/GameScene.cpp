@@ -105,7 +105,7 @@ void CreateGlassFrames() {
   }
 }
 
-void LoadGameBackgrounds() {
+void ForgetGameBackgrounds() {
   for (TTextureRef& background : Scene.GameBackgrounds) background.reset();
   Scene.BackgroundType = 0;
 }

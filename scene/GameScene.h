@@ -46,9 +46,9 @@ void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* 
 void InitBrickMaterial();
 // The two glass frames from model slots 3 and 4, 3 % wider and 2 % shorter, just behind the glass.
 void CreateGlassFrames();
-// Releases the game backgrounds. Each is a large picture: only the one of the game type being
-// drawn is kept, loaded when that type is first drawn.
-void LoadGameBackgrounds();
+// Releases the game backgrounds, at start-up and when the device is made again. Each is a large
+// picture: only the one of the game type being drawn is kept, loaded when that type is first drawn.
+void ForgetGameBackgrounds();
 // Release and load the game-screen pictures.
 void LoadSparkTextures();
 void InitTexturesBreakGameStates();
