@@ -2,6 +2,7 @@
 // SoundFont made here), what a damaged file gives, and that the music sounds the same, sample for
 // sample, from the subset as from the whole General MIDI SoundFont.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -278,6 +279,40 @@ TEST(SoundFontSubset, ADamagedFileIsRefusedForWhatIsWrong) {
     changed[n] = static_cast<char>(changed[n] ^ 0x5A);
     if (MakeSubset(changed, notes, &subset).empty()) SubsetBytes(subset, changed);
   }
+}
+
+// The synthesizer loads the subset, or, when the file cannot be cut down but is a SoundFont it
+// can read, the whole file, and says why.
+TEST(SoundFontSubset, ASoundFontThatCannotBeCutDownIsLoadedWhole) {
+  const std::string sf2 = SmallSoundFont();
+  // A table the preset data should not hold: the synthesizer reads past it, the subset does not.
+  std::string extra = sf2 + Chunk("xtra", Le(0, 4));
+  extra.replace(4, 4, Le(static_cast<std::uint32_t>(extra.size() - 8), 4));
+  const std::size_t pdta = extra.find("pdta") - 4;
+  extra.replace(pdta, 4, Le(static_cast<std::uint32_t>(extra.size() - pdta - 4), 4));
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string note;
+  };
+  const fs::path path =
+      fs::temp_directory_path() / ("vz-soundfont-" + std::to_string(getpid()) + ".sf2");
+  const Case cases[] = {
+      {"a SoundFont that can be cut down", sf2, ""},
+      {"one with a table too many", extra,
+       path.string() + ": loaded whole, the preset data has more than its nine tables"},
+  };
+  const std::vector<TPlayedNote> played = {{0, 0, 30, 80}};
+  for (const Case& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.file;
+    std::string error, note;
+    std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(44100, &error);
+    ASSERT_TRUE(synth) << error;
+    EXPECT_TRUE(synth->LoadSoundFont(path.string(), &error, &played, &note))
+        << c.name << ": " << error;
+    EXPECT_EQ(note, c.note) << c.name;
+  }
+  fs::remove(path);
 }
 
 // The notes of a song: each on the program and bank its channel had chosen when it started,
