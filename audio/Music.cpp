@@ -4,7 +4,9 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "audio/PlayedNotes.h"
 #include "audio/Sound.h"
 #include "common/DebugLog.h"
 #include "platform/AudioDevice.h"
@@ -78,16 +80,24 @@ bool InitMusic() {
     return false;
   }
   SetMusicVolume();
+  for (int i = 0; i < kThemeCount; ++i) g_music.Themes[static_cast<std::size_t>(i)] = ReadTheme(i);
   if (!Music.Synthesized) {
     g_music.Synth->SetEffects(false);
-  } else if (!g_music.Synth->LoadSoundFont(Music.SoundFontPath, &error)) {
-    MusicNote("no music: " + error);
+  } else {
+    // Only what the themes play is loaded: the same sound in a fraction of the memory.
+    std::vector<const TMidiSong*> themes;
+    for (const std::optional<TMidiSong>& theme : g_music.Themes)
+      if (theme) themes.push_back(&*theme);
+    const std::vector<TPlayedNote> played = PlayedNotes(themes);
+    std::string note;
+    if (!g_music.Synth->LoadSoundFont(Music.SoundFontPath, &error, &played, &note))
+      MusicNote("no music: " + error);
+    if (!note.empty()) DebugLog(note);
   }
   if (!InitMusicPort()) {
     ReleaseMusic();
     return false;
   }
-  for (int i = 0; i < kThemeCount; ++i) g_music.Themes[static_cast<std::size_t>(i)] = ReadTheme(i);
   return true;
 }
 

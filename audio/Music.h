@@ -47,8 +47,9 @@ double MusicVolumeGain(int step);
 // "music/theme<index + 1>.mid".
 std::string ThemeFile(int index);
 
-// Makes the synthesizer, loads the SoundFont and reads the twelve themes into memory, and hooks
-// the synthesizer to the audio device. False when the device is not open or the synthesizer
+// Makes the synthesizer, reads the twelve themes into memory, loads the part of the SoundFont they
+// play (the whole file when it cannot be cut down; debug.txt says why), and hooks the synthesizer
+// to the audio device. False when the device is not open or the synthesizer
 // cannot be made. A missing SoundFont or theme does not make it fail: a theme that is missing or
 // cannot be read in full is named on stderr and in debug.txt, and the rotation skips it.
 bool InitMusic();

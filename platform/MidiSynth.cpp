@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <vector>
 
 namespace vz {
@@ -88,16 +91,99 @@ std::uint16_t ChannelsOnResetProgram(const TMidiSong& song) {
   return needed;
 }
 
+// SoundFont subsets, served to FluidSynth as files. It opens a SoundFont by name, at loading and
+// again whenever an instrument's samples are loaded (on the device's thread), and its file
+// callbacks are told nothing but the name: so each subset is known here by a name of its own,
+// from its loading to its synthesizer's end. Any other name is a plain file.
+struct TServedSubset {
+  std::string Original;  // the whole SoundFont's path
+  TSoundFontSubset Subset;
+};
+
+std::mutex g_servedLock;
+std::map<std::string, std::shared_ptr<const TServedSubset>> g_served;  // by the name it is loaded
+int g_servedCount = 0;  // subsets served so far, for their names
+
+std::string ServeSubset(std::shared_ptr<const TServedSubset> served) {
+  std::lock_guard guard(g_servedLock);
+  std::string name = served->Original + "#subset" + std::to_string(++g_servedCount);
+  g_served.emplace(name, std::move(served));
+  return name;
+}
+
+void StopServing(const std::string& name) {
+  std::lock_guard guard(g_servedLock);
+  g_served.erase(name);
+}
+
+// An open file: a subset with the reading position in it, or a plain file.
+struct TOpenFile {
+  std::shared_ptr<const TServedSubset> Served;
+  std::FILE* File = nullptr;  // the subset's original, or the plain file
+  std::uint64_t Position = 0;
+};
+
+void* OpenFile(const char* name) {
+  auto open = std::make_unique<TOpenFile>();
+  {
+    std::lock_guard guard(g_servedLock);
+    if (auto found = g_served.find(name); found != g_served.end()) open->Served = found->second;
+  }
+  open->File = std::fopen(open->Served ? open->Served->Original.c_str() : name, "rb");
+  return open->File == nullptr ? nullptr : open.release();
+}
+
+int ReadFile(void* buffer, fluid_long_long_t count, void* handle) {
+  TOpenFile& f = *static_cast<TOpenFile*>(handle);
+  if (count < 0) return FLUID_FAILED;
+  const auto n = static_cast<std::size_t>(count);
+  if (!f.Served) return std::fread(buffer, 1, n, f.File) == n ? FLUID_OK : FLUID_FAILED;
+  const bool read =
+      ReadSoundFontSubset(f.Served->Subset, f.Position, n, static_cast<char*>(buffer),
+                          [&](std::uint64_t offset, std::size_t size, char* out) {
+                            return fseeko(f.File, static_cast<off_t>(offset), SEEK_SET) == 0 &&
+                                   std::fread(out, 1, size, f.File) == size;
+                          });
+  if (!read) return FLUID_FAILED;
+  f.Position += n;
+  return FLUID_OK;
+}
+
+int SeekFile(void* handle, fluid_long_long_t offset, int origin) {
+  TOpenFile& f = *static_cast<TOpenFile*>(handle);
+  if (!f.Served)
+    return fseeko(f.File, static_cast<off_t>(offset), origin) == 0 ? FLUID_OK : FLUID_FAILED;
+  const auto size = static_cast<fluid_long_long_t>(f.Served->Subset.Size);
+  fluid_long_long_t from = 0;
+  if (origin == SEEK_CUR) from = static_cast<fluid_long_long_t>(f.Position);
+  if (origin == SEEK_END) from = size;
+  if (offset < -from || offset > size - from) return FLUID_FAILED;
+  f.Position = static_cast<std::uint64_t>(from + offset);
+  return FLUID_OK;
+}
+
+fluid_long_long_t TellFile(void* handle) {
+  const TOpenFile& f = *static_cast<TOpenFile*>(handle);
+  return f.Served ? static_cast<fluid_long_long_t>(f.Position) : ftello(f.File);
+}
+
+int CloseFile(void* handle) {
+  std::unique_ptr<TOpenFile> f(static_cast<TOpenFile*>(handle));
+  return std::fclose(f->File) == 0 ? FLUID_OK : FLUID_FAILED;
+}
+
 }  // namespace
 
 struct TMidiSynth::TFluid {
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
   std::vector<float> Block = std::vector<float>(2 * kMaxBlockFrames);  // device thread
+  std::vector<std::string> Served;  // the names of the subsets loaded
 
   ~TFluid() {
     if (Synth != nullptr) delete_fluid_synth(Synth);
     if (Settings != nullptr) delete_fluid_settings(Settings);
+    for (const std::string& name : Served) StopServing(name);
   }
 };
 
@@ -132,20 +218,54 @@ std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* erro
     *error = "cannot make the synthesizer";
     return nullptr;
   }
+  // SoundFonts are read through our own file callbacks, which serve the subsets; the synthesizer
+  // tries the loader added last first.
+  fluid_sfloader_t* loader = new_fluid_defsfloader(f.Settings);
+  if (loader == nullptr || fluid_sfloader_set_callbacks(loader, OpenFile, ReadFile, SeekFile,
+                                                        TellFile, CloseFile) != FLUID_OK) {
+    if (loader != nullptr) delete_fluid_sfloader(loader);
+    *error = "cannot make the SoundFont loader";
+    return nullptr;
+  }
+  fluid_synth_add_sfloader(f.Synth, loader);
   return synth;
 }
 
 TMidiSynth::~TMidiSynth() = default;
 
-bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error) {
+bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error,
+                               const std::vector<TPlayedNote>* played, std::string* note) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     *error = path + ": no such SoundFont";
     return false;
   }
+  std::string name = path;
+  if (played != nullptr) {
+    auto served = std::make_shared<TServedSubset>();
+    served->Original = path;
+    std::ifstream file(path, std::ios::binary);
+    const std::uint64_t size = std::filesystem::file_size(path, ec);
+    std::string problem = !file || ec ? "cannot be opened"
+                                      : MakeSoundFontSubset(file, size, *played, &served->Subset);
+    if (problem.empty()) {
+      name = ServeSubset(std::move(served));
+    } else if (note != nullptr) {
+      *note = path + ": loaded whole, " + problem;
+    }
+  }
   std::lock_guard guard(lock_);
   // Loaded without choosing any instrument: Play chooses the ones a song plays.
-  const int id = fluid_synth_sfload(fluid_->Synth, path.c_str(), 0);
+  int id = fluid_synth_sfload(fluid_->Synth, name.c_str(), 0);
+  if (name != path) {
+    if (id == FLUID_FAILED) {
+      StopServing(name);
+      if (note != nullptr) *note = path + ": loaded whole, its subset did not load";
+      id = fluid_synth_sfload(fluid_->Synth, path.c_str(), 0);
+    } else {
+      fluid_->Served.push_back(name);
+    }
+  }
   if (id == FLUID_FAILED) {
     *error = path + ": cannot read the SoundFont";
     return false;

@@ -16,8 +16,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/MidiFile.h"
+#include "platform/SoundFontSubset.h"
 
 namespace vz {
 
@@ -36,7 +38,13 @@ class TMidiSynth {
   // Loads the instruments. Samples are read from the file as the instruments are first chosen,
   // so a large SoundFont costs little at start. False, with the reason, when it cannot be read;
   // the synthesizer then plays silently.
-  bool LoadSoundFont(const std::string& path, std::string* error);
+  //
+  // With `played`, only the part of the SoundFont that those notes sound is loaded
+  // (platform/SoundFontSubset.h): they sound exactly as with the whole file, other notes may not
+  // sound at all, and the instruments cost a fraction of the memory. When the file cannot be cut
+  // down (damaged, or shaped otherwise than expected), it is loaded whole, and *note says why.
+  bool LoadSoundFont(const std::string& path, std::string* error,
+                     const std::vector<TPlayedNote>* played = nullptr, std::string* note = nullptr);
 
   // Silences every voice and plays `song` once, from its start, with every channel reset. False
   // when the rendering thread did not let go of the synthesizer in time; nothing changed then.

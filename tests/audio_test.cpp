@@ -591,10 +591,13 @@ TEST_F(AudioTest, WithoutTheSoundFontTheMusicIsSilentButRuns) {
   ASSERT_EQ(StartAudio(), TAudioStart::Started);
   EXPECT_FALSE(ThemeStopped());
   EXPECT_EQ(Peak(Record(500)), 0);
+  // Named in the log, after any theme that is missing (the themes are read first: they choose
+  // what is loaded of the SoundFont).
   std::ifstream log("debug.txt");
   std::string line;
-  std::getline(log, line);
-  EXPECT_NE(line.find("missing.sf2"), std::string::npos) << line;
+  bool named = false;
+  while (std::getline(log, line)) named = named || line.find("missing.sf2") != std::string::npos;
+  EXPECT_TRUE(named);
 }
 
 // The synthesizer renders into any buffer, with no device at all.
