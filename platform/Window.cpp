@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <malloc.h>
 
 #include <cctype>
 #include <vector>
@@ -204,6 +205,14 @@ std::string KeyNameOfScanCode(int code) {
 
 namespace {
 
+// The C library gives a block of 128 KiB or more a mapping of its own, handed back to the system
+// when the block is freed, but after each such free it raises that size to the block's (up to
+// 32 MiB). Once the first picture is released, a game background's 4 MB in the driver, a decoded
+// picture or a drum kit's samples then come from the heap, where a freed block leaves a hole that
+// stays resident, and the game grows by megabytes at each new game type. A fixed size keeps every
+// large block in a mapping of its own: freed, it is gone.
+void GiveLargeBlocksMappingsOfTheirOwn() { mallopt(M_MMAP_THRESHOLD, 1 << 20); }
+
 // The control characters the window delivers as typed keys.
 std::uint8_t ControlCharacter(SDL_Keycode sym) {
   switch (sym) {
@@ -272,6 +281,7 @@ std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::str
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
+  GiveLargeBlocksMappingsOfTheirOwn();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
