@@ -264,7 +264,7 @@ void LoadTitleTexture() {
 }
 
 void LoadBackgroundTexture() {
-  LoadPictureTextures({"textures/background.bmp"}, &MenuGraphics.BackgroundTexture, kNoColorKey);
+  LoadPictureTextures({kMenuBackgroundBitmap}, &MenuGraphics.BackgroundTexture, kNoColorKey);
 }
 
 void CreateMenuBrick() {

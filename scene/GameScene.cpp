@@ -51,7 +51,7 @@ struct TPictureFiles {
   const char* Jpeg;
   const char* Bitmap;
 };
-constexpr TPictureFiles kMenuBackground = {"textures/background.jpg", "textures/background.bmp"};
+constexpr TPictureFiles kMenuBackground = {"textures/background.jpg", kMenuBackgroundBitmap};
 // The game backgrounds, by game type from 1.
 constexpr TPictureFiles kGameBackgrounds[] = {
     {"textures/bkgrgame.jpg", "textures/bkgrgame.bmp"},

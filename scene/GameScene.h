@@ -37,6 +37,9 @@ extern TSceneState Scene;
 
 // Converts the JPEG backgrounds to bitmaps beside them where the bitmap is missing.
 void ConvertPictures();
+// The menu's background as it is drawn: the bitmap ConvertPictures makes from its JPEG.
+inline constexpr const char* kMenuBackgroundBitmap = "textures/background.bmp";
+
 // Loads picture files into consecutive textures, keyed with colorKey (kNoColorKey: none). A file
 // that cannot be loaded leaves its texture empty, so its quad is drawn plain; the file is named on
 // standard error and in the debug log.
