@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs one test program of the sanitizer build: `rerun_if_leak_checker_crashes.sh PROGRAM ARGS...`.
+#
+# At exit LeakSanitizer stops every thread from a tracer of its own and scans memory for leaks.
+# Now and then that tracer itself crashes ("Tracer caught signal 11"), after the program has run
+# and passed, most often after the OpenGL tests. That is a fault of the checker, not of the game,
+# and says nothing about leaks: such a run is repeated once. Every other outcome, a real leak
+# report included, is the program's own and stands.
+set -uo pipefail
+
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+for attempt in 1 2; do
+  "$@" >"$out" 2>&1
+  status=$?
+  cat "$out"
+  if ((status != 0 && attempt == 1)) && grep -q '^Tracer caught signal' "$out" &&
+    grep -q 'LeakSanitizer has encountered a fatal error' "$out"; then
+    echo "== LeakSanitizer's tracer crashed after the program ended; running it once more =="
+    continue
+  fi
+  exit "$status"
+done
