@@ -6,12 +6,16 @@ namespace {
 
 // The picture pass: a quad over the whole viewport, texel for pixel when the viewport has the
 // texture's size. uTopRowFirst turns the picture upright when its texture holds the top row at
-// v = 0.
+// v = 0. The quad is two separate triangles, not a strip: Mesa's software renderer recognises such
+// a pair as a rectangle and copies a texture drawn texel for pixel straight into the window, which
+// took about a quarter off an idle menu's CPU time.
 constexpr const char* kPictureVertexShader = R"(#version 330 core
 uniform bool uTopRowFirst;
 out vec2 vTexCoord;
 void main() {
-  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1);
+  const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(0, 1), vec2(0, 1), vec2(1, 0),
+                                  vec2(1, 1));
+  vec2 corner = corners[gl_VertexID];
   vTexCoord = vec2(corner.x, uTopRowFirst ? 1.0 - corner.y : corner.y);
   gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
@@ -105,7 +109,7 @@ void TPicturePass::Draw(GLuint texture, const TViewport& area, GLint filter) con
   glBindSampler(0, sampler_);
   glBindTexture(GL_TEXTURE_2D, texture);
   glBindVertexArray(vao_);
-  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 }  // namespace vz

@@ -19,6 +19,7 @@
 #include "platform/Errors.h"
 #include "platform/GlContext.h"
 #include "platform/GlDevice.h"
+#include "platform/GlProgram.h"
 #include "platform/Picture.h"
 #include "platform/RecordingDevice.h"
 #include "platform/TextureLoader.h"
@@ -931,6 +932,55 @@ TEST_F(PixelTest, KeyedWhiteIsTransparentOnScreen) {
   const TImage shown = Show();
   EXPECT_TRUE(ColorNear(shown.Pixel(kWidth / 4, kCentreY), kRed));
   EXPECT_TRUE(ColorNear(shown.Pixel(3 * kWidth / 4, kCentreY), ColorArgb(255, 0, 0, 255)));
+}
+
+// The pass that shows each frame: over an area of the texture's size, each texel lands on its own
+// pixel, the picture whole and upright in either row order, wherever the area lies (Mesa's
+// software renderer copies such a quad on a fast path of its own, so this is its geometry's test).
+TEST(PicturePass, AnAreaOfTheTexturesSizeTakesEachTexelOnItsOwnPixelInEitherRowOrder) {
+  std::string error;
+  const auto gl = THeadlessGl::Open(kWidth, kHeight, &error);
+  ASSERT_NE(gl, nullptr) << error;
+  constexpr int w = 37, h = 23;  // odd sizes: no edge of the picture lines up with a tile's
+  constexpr TViewport area{5, 3, w, h};
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(w * h));
+  for (std::size_t i = 0; i < texels.size(); ++i) {
+    texels[i] = 0xFF000000U | (static_cast<std::uint32_t>(i) * 2654435761U >> 8);
+  }
+  GLuint picture = 0, target = 0, framebuffer = 0;
+  glGenTextures(1, &picture);
+  glBindTexture(GL_TEXTURE_2D, picture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+  glGenTextures(1, &target);
+  glBindTexture(GL_TEXTURE_2D, target);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w + 10, h + 6, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target, 0);
+  ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GL_FRAMEBUFFER_COMPLETE);
+  for (TRowOrder rows : {TRowOrder::BottomFirst, TRowOrder::TopFirst}) {
+    TPicturePass pass;
+    ASSERT_TRUE(pass.Make(rows, &error)) << error;
+    pass.Draw(picture, area, GL_NEAREST);
+    std::vector<std::uint32_t> drawn(texels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(area.X, area.Y, w, h, GL_BGRA, GL_UNSIGNED_BYTE, drawn.data());
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      const int row = rows == TRowOrder::BottomFirst ? y : h - 1 - y;
+      for (int x = 0; x < w; ++x) {
+        wrong += drawn[static_cast<std::size_t>(y * w + x)] !=
+                 texels[static_cast<std::size_t>(row * w + x)];
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels not showing their texel, rows "
+                        << (rows == TRowOrder::BottomFirst ? "bottom first" : "top first");
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
+  GLuint textures[] = {picture, target};
+  glDeleteTextures(2, textures);
 }
 
 }  // namespace
