@@ -7,8 +7,8 @@ namespace {
 // The picture pass: a quad over the whole viewport, texel for pixel when the viewport has the
 // texture's size. uTopRowFirst turns the picture upright when its texture holds the top row at
 // v = 0. The quad is two separate triangles, not a strip: Mesa's software renderer recognises such
-// a pair as a rectangle and copies a texture drawn texel for pixel straight into the window, which
-// took about a quarter off an idle menu's CPU time.
+// a pair as a rectangle and copies a texture drawn texel for pixel straight into the window: the
+// idle menu's CPU time without sound fell by a fifth or more (measured in pairs).
 constexpr const char* kPictureVertexShader = R"(#version 330 core
 uniform bool uTopRowFirst;
 out vec2 vTexCoord;
