@@ -3,8 +3,8 @@
 #
 # At exit LeakSanitizer stops every thread from a tracer of its own and scans memory for leaks.
 # Now and then that tracer itself crashes ("Tracer caught signal 11"), after the program has run
-# and passed, most often after the OpenGL tests. That is a fault of the checker, not of the game,
-# and says nothing about leaks: such a run is repeated once. Every other outcome, a real leak
+# and passed (CI saw it once, after an OpenGL test). That is a fault of the checker, not of the
+# game, and says nothing about leaks: such a run is repeated once. Every other outcome, a real leak
 # report included, is the program's own and stands.
 set -uo pipefail
 
