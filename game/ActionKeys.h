@@ -39,6 +39,10 @@ bool ActionIsDown(const TActionKeys& keys, TAction action);
 // game" for the usual keys; "A, D: slide" when Left is on A and Right on D.
 std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys);
 
+// The keys given to more than one action, one line each in the order of the actions' keys: "Space
+// is bound to Drop and Pause". Empty when no key does two things at once.
+std::vector<std::string> KeyClashes(const TActionKeys& keys);
+
 // One [Keys] value: key names as SDL gives them, separated by commas ("A, Left Ctrl"). Nothing
 // when the value holds no key or a name SDL does not know.
 std::optional<std::vector<int>> ParseKeyList(const std::string& value);
