@@ -236,9 +236,13 @@ void DrawStateBanner(int n) {
   device.SetTexture(0, Scene.StateTextures[n]);
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
   device.SetMaterial(BrickMaterial);
+  // In front of the glass: wider than the glass, the banner would otherwise pass behind the front
+  // pillars of the frame, which cut it in three.
+  device.SetRenderState(TRenderState::ZEnable, 0);
   DrawQuadStrip(Gpu.PictureQuad, sizeof(TTexVertex), kFvfTextured,
                 MatrixScaling(14, 2.5925925F, 1) * swing *
                     MatrixTranslation(GlassCentreX, GlassCentreY, -1.0F));
+  device.SetRenderState(TRenderState::ZEnable, 1);
   device.SetTexture(0, nullptr);
 }
 
