@@ -41,10 +41,6 @@ bool ActionIsDown(const TActionKeys& keys, TAction action) {
   return false;
 }
 
-namespace {
-
-// The name an action's key goes by on the screen: the usual keys as players call them, any other
-// by SDL's name of its first key.
 std::string ShownKey(const TActionKeys& keys, TAction action) {
   static constexpr const char* kUsual[kActionCount] = {"Left",  "Right", "Up", "Down",
                                                        "Space", "Ctrl",  "P",  "Esc"};
@@ -52,8 +48,6 @@ std::string ShownKey(const TActionKeys& keys, TAction action) {
     return kUsual[static_cast<int>(action)];
   return KeyNameOfScanCode(keys[action].front());
 }
-
-}  // namespace
 
 std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys) {
   // "Left, Right: slide": the actions' keys, then what they do.

@@ -34,6 +34,10 @@ extern TActionKeys ActionKeys;
 // keys (controllers keep their buttons whatever keys the keyboard is given).
 bool ActionIsDown(const TActionKeys& keys, TAction action);
 
+// The name an action's key goes by on the screen: the usual keys as players call them ("P",
+// "Esc"), any other by SDL's name of the action's first key ("F", "Right Shift").
+std::string ShownKey(const TActionKeys& keys, TAction action);
+
 // The "How to play" lines for these keys, each action named by the first of its keys: "Left,
 // Right: slide", "Up: turn", "Down: fall faster", "Space, Ctrl: drop", "P: pause", "Esc: leave the
 // game" for the usual keys; "A, D: slide" when Left is on A and Right on D.
