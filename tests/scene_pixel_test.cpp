@@ -110,11 +110,14 @@ TEST_F(SceneOnScreen, TheBannersStandInFrontOfTheGlass) {
     if (ColorBlue(running.Pixel(x, kRow)) > 150) bright.push_back(x);
   }
   ASSERT_GE(bright.size(), 4U);
+  // Rocking, a banner's far end passes the pillars' depth: seen at both ends of its swing.
   for (flag* state : {&GameState.GameOver, &GameState.Paused, &GameState.AbortAsked}) {
     *state = 1;
-    Scene.SwingAngle = 0;
-    const TImage shown = Shoot("");
-    for (const int x : bright) EXPECT_NE(shown.Pixel(x, kRow), running.Pixel(x, kRow)) << x;
+    for (const float angle : {-0.05F, 0.05F}) {
+      Scene.SwingAngle = angle;
+      const TImage shown = Shoot("");
+      for (const int x : bright) EXPECT_NE(shown.Pixel(x, kRow), running.Pixel(x, kRow)) << x;
+    }
     *state = 0;
   }
 }
