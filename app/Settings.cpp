@@ -71,6 +71,12 @@ void ReadOptions() {
 
 void ReadKeyBindings() {
   const TIniFile ini(ConfigPath());
+  // What is wrong with the player's keys is said on the terminal and in the debug log.
+  const auto tell = [&](const std::string& what) {
+    const std::string note = ini.Path() + ": [Keys] " + what;
+    PrintMessage(note);
+    DebugLog(note);
+  };
   ActionKeys = StandardActionKeys();
   for (int a = 0; a < kActionCount; ++a) {
     const auto action = static_cast<TAction>(a);
@@ -81,12 +87,11 @@ void ReadKeyBindings() {
       continue;
     }
     const std::string name = ActionName(action);
-    const std::string complaint = ini.Path() + ": [Keys] " + name + "=" + Quoted(*value) +
-                                  " names no key; " + name + " stays on " +
-                                  FormatKeyList(ActionKeys[action]);
-    PrintMessage(complaint);
-    DebugLog(complaint);
+    tell(name + "=" + Quoted(*value) + " names no key; " + name + " stays on " +
+         FormatKeyList(ActionKeys[action]));
   }
+  // One press of such a key does both actions: worth a word before the player wonders why.
+  for (const std::string& clash : KeyClashes(ActionKeys)) tell("clash: " + clash);
 }
 
 void ReadSettings() {

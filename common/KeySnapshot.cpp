@@ -57,6 +57,10 @@ void HoldOverKeys() {
   }
 }
 
+void HoldOverKey(int code) {
+  if (KeyIsDown(code)) KeySnapshot.HeldOver[static_cast<std::size_t>(code)] = 1;
+}
+
 bool KeyIsDown(int code) {
   if (code < 0 || code > 255) return false;
   return (KeySnapshot.Keys[static_cast<std::size_t>(code)] & 0x80U) == 0x80U;

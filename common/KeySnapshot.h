@@ -34,6 +34,9 @@ bool ReadKeyboard();
 // A new screen takes over the keys (a game starts or ends, the menu comes back): the keys down now,
 // and taps made while nobody polled, do not act on it until they are pressed again.
 void HoldOverKeys();
+// The same for one key, without a new read: when it is down now, it reads as up until it is
+// released or pressed anew.
+void HoldOverKey(int code);
 // True when bit 7 of KeySnapshot.Keys[code] is set.
 bool KeyIsDown(int code);
 // Gives up and releases the device; safe when there is none.

@@ -29,12 +29,8 @@ constexpr char kSigns[] = ":,!<>'-\"+/|=?@$.";
 
 constexpr int kTextScale = 300;  // bitmap columns per world unit at size 1
 
-bool IsBackground(const std::uint8_t* rgb) {
-  return rgb[0] >= 253 && rgb[1] >= 253 && rgb[2] >= 253;
-}
-
 std::uint32_t FontTexel(TFormat format, const std::uint8_t* rgb) {
-  const bool ink = !IsBackground(rgb);
+  const bool ink = FontInk(rgb);
   const std::uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
   switch (format) {
     case FormatA8R8G8B8:
@@ -48,9 +44,12 @@ std::uint32_t FontTexel(TFormat format, const std::uint8_t* rgb) {
   }
 }
 
+}  // namespace
+
 std::string FontFile(int font) { return "data/fonts/font" + std::to_string(font) + ".bmp"; }
 
-}  // namespace
+// The white around the glyphs is a little uneven at their edges: near white counts as white.
+bool FontInk(const std::uint8_t* rgb) { return rgb[0] < 253 || rgb[1] < 253 || rgb[2] < 253; }
 
 int GlyphOf(char ch) {
   if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');

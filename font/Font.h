@@ -54,6 +54,11 @@ float TextWidth(const std::string& text, float size);
 // it would be wider: text that must stay inside a space is drawn smaller, never cut.
 float FittedSize(const std::string& text, float size, float maxWidth);
 
+// The bitmap of font 1..4, "data/fonts/font1.bmp" ..., and whether a pixel of it (red, green,
+// blue) is ink rather than the white around the glyphs.
+std::string FontFile(int font);
+bool FontInk(const std::uint8_t* rgb);
+
 // Creates the glyph quads on the current device.
 void InitGlyphQuad();
 // Cuts data/fonts/font1.bmp .. font4.bmp into the glyph textures. Raises InOutError naming the

@@ -41,10 +41,6 @@ bool ActionIsDown(const TActionKeys& keys, TAction action) {
   return false;
 }
 
-namespace {
-
-// The name an action's key goes by on the screen: the usual keys as players call them, any other
-// by SDL's name of its first key.
 std::string ShownKey(const TActionKeys& keys, TAction action) {
   static constexpr const char* kUsual[kActionCount] = {"Left",  "Right", "Up", "Down",
                                                        "Space", "Ctrl",  "P",  "Esc"};
@@ -52,8 +48,6 @@ std::string ShownKey(const TActionKeys& keys, TAction action) {
     return kUsual[static_cast<int>(action)];
   return KeyNameOfScanCode(keys[action].front());
 }
-
-}  // namespace
 
 std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys) {
   // "Left, Right: slide": the actions' keys, then what they do.
@@ -73,6 +67,32 @@ std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys) {
           line({TAction::Drop, TAction::DropNoGrace}, "drop"),
           line({TAction::Pause}, "pause"),
           line({TAction::Leave}, "leave the game")};
+}
+
+std::vector<std::string> KeyClashes(const TActionKeys& keys) {
+  // Each key with the actions it does, in the order the keys first come.
+  std::vector<std::pair<int, std::vector<TAction>>> uses;
+  for (int a = 0; a < kActionCount; ++a) {
+    const auto action = static_cast<TAction>(a);
+    for (const int code : keys[action]) {
+      auto use =
+          std::find_if(uses.begin(), uses.end(), [&](const auto& u) { return u.first == code; });
+      if (use == uses.end()) use = uses.insert(uses.end(), {code, {}});
+      if (std::find(use->second.begin(), use->second.end(), action) == use->second.end())
+        use->second.push_back(action);
+    }
+  }
+  std::vector<std::string> clashes;
+  for (const auto& [code, actions] : uses) {
+    if (actions.size() < 2) continue;
+    std::string line = KeyNameOfScanCode(code) + " is bound to ";
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      if (i > 0) line += i + 1 == actions.size() ? " and " : ", ";
+      line += ActionName(actions[i]);
+    }
+    clashes.push_back(line);
+  }
+  return clashes;
 }
 
 std::optional<std::vector<int>> ParseKeyList(const std::string& value) {

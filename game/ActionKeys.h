@@ -34,10 +34,18 @@ extern TActionKeys ActionKeys;
 // keys (controllers keep their buttons whatever keys the keyboard is given).
 bool ActionIsDown(const TActionKeys& keys, TAction action);
 
+// The name an action's key goes by on the screen: the usual keys as players call them ("P",
+// "Esc"), any other by SDL's name of the action's first key ("F", "Right Shift").
+std::string ShownKey(const TActionKeys& keys, TAction action);
+
 // The "How to play" lines for these keys, each action named by the first of its keys: "Left,
 // Right: slide", "Up: turn", "Down: fall faster", "Space, Ctrl: drop", "P: pause", "Esc: leave the
 // game" for the usual keys; "A, D: slide" when Left is on A and Right on D.
 std::array<std::string, 6> HowToPlayLines(const TActionKeys& keys);
+
+// The keys given to more than one action, one line each in the order of the actions' keys: "Space
+// is bound to Drop and Pause". Empty when no key does two things at once.
+std::vector<std::string> KeyClashes(const TActionKeys& keys);
 
 // One [Keys] value: key names as SDL gives them, separated by commas ("A, Left Ctrl"). Nothing
 // when the value holds no key or a name SDL does not know.

@@ -190,6 +190,9 @@ void GameFrame() {
   if (KeyActs(g.KeyEsc, g.EscTimer, 1000)) {
     g.AbortAsked = 1;
     g.PauseStartTime = Clock();
+    // The question is answered by a press made for it: a key that asked it (the leave key may be
+    // Enter or a letter) or happened to be down does not answer it at once.
+    for (const int answer : {SC_RETURN, SC_Y, SC_N}) HoldOverKey(answer);
   }
   DecrementIfHeld(g.KeyEsc != 0, g.EscTimer);
 

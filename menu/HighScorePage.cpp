@@ -6,6 +6,7 @@
 #include "game/HighScores.h"
 #include "menu/Menu.h"
 #include "menu/MenuDraw.h"
+#include "platform/TextFile.h"
 #include "scene/GameScene.h"
 
 namespace vz {
@@ -21,11 +22,27 @@ constexpr float kPointsX = 6.7F;
 
 THighScoreEntry& EditedEntry() { return HighScores[GameState.GameType][GameState.TablePosition]; }
 
+// What a typed character puts into a name: itself when the font draws it, the plain letter for a
+// Latin-1 letter with an accent ("\xEB" e, "\xD8" O), nothing for anything else (control
+// characters, signs the font lacks), so that a name holds exactly what the page shows.
+char NameCharacter(std::uint8_t typed) {
+  // The plain letters of 0xC0..0xFF; none for the signs and the letters without one (AE, thorn,
+  // sharp s).
+  static constexpr char kPlain[] =
+      "AAAAAA\0CEEEEIIIIDNOOOOO\0OUUUUY\0\0"
+      "aaaaaa\0ceeeeiiiidnooooo\0ouuuuy\0y";
+  static_assert(sizeof kPlain == 0x40 + 1);
+  const char ch = typed >= 0xC0 ? kPlain[typed - 0xC0] : static_cast<char>(typed);
+  return FontCanDraw(ch) ? ch : '\0';
+}
+
 }  // namespace
 
 void FinishNameEntry() {
   if (MenuState.NameEntryActive == 0) return;
   std::string& name = EditedEntry().PlayerName;
+  // Blanks around a name would only shift it or leave an empty row.
+  name = Trimmed(name);
   if (name.empty()) name = "Anonymous";
   MenuState.NameEntryActive = 0;
 }
@@ -37,12 +54,9 @@ void NameEntryKeyPress(std::uint8_t ch) {
     FinishNameEntry();
     GameState.KeyEnter = 0;  // this Enter is not a menu press
   } else if (ch == 8) {
-    // What the font cannot draw goes first, up to the last drawable character; then one more.
-    while (!name.empty() && !FontCanDraw(name.back())) name.pop_back();
     if (!name.empty()) name.pop_back();
-  } else if (ch != kNameEnd && name.size() < kMaxNameLength) {
-    // Byte 255 ends a name in the file: it can never be part of one.
-    name += static_cast<char>(ch);
+  } else if (const char c = NameCharacter(ch); c != '\0' && name.size() < kMaxNameLength) {
+    name += c;
   }
 }
 

@@ -63,10 +63,13 @@ void ReturnFromReplay();
 // Moves the menu to the page a stopped game hands the player back to (after StateFrame).
 void ReturnToMenu(TBackToMenu how);
 
-// A typed character while a name is being entered (Enter ends the entry, Backspace deletes).
+// A typed character while a name is being entered (Enter ends the entry, Backspace deletes). A
+// name takes only what the font draws: a Latin-1 letter with an accent goes in as its plain letter,
+// any other character the font lacks (a control character, a sign, byte 255) is dropped.
 void NameEntryKeyPress(std::uint8_t ch);
-// Ends a name entry as Enter does (a name left empty becomes the default name); nothing when none
-// is open. Runs for Enter and when the game closes during the entry.
+// Ends a name entry as Enter does (the blanks around the name go, and a name left empty becomes
+// the default name); nothing when none is open. Runs for Enter and when the game closes during the
+// entry.
 void FinishNameEntry();
 // The high-score page of a game type, with the blinking cursor on the name being typed.
 void DrawHighScorePage(int gameType);

@@ -6,8 +6,10 @@
 #include <iterator>
 
 #include "common/DebugLog.h"
+#include "game/ActionKeys.h"
 #include "game/GameState.h"
 #include "game/Lines.h"
+#include "platform/Errors.h"
 #include "platform/Picture.h"
 #include "platform/Terminal.h"
 #include "platform/TextureLoader.h"
@@ -15,6 +17,7 @@
 #include "render/ModelLoader.h"
 #include "scene/Hud.h"
 #include "scene/ModelDraw.h"
+#include "scene/PauseBanner.h"
 
 namespace vz {
 
@@ -61,6 +64,14 @@ constexpr TPictureFiles kGameBackgrounds[] = {
 };
 static_assert(std::size(kGameBackgrounds) == decltype(TSceneState::GameBackgrounds)::kSize);
 
+// A picture that did not load: the game goes on with its quad drawn plain; the maintainer hears
+// which file it was.
+void TellDrawnPlain(const std::string& error) {
+  const std::string note = error + " (drawn without its picture)";
+  PrintMessage(note);
+  DebugLog(note);
+}
+
 }  // namespace
 
 void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* textures,
@@ -70,10 +81,7 @@ void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* 
     std::string error;
     if (Failed(LoadTextureFromFile(*Gpu.Device, file, Gpu.TextureFormat, colorKey, textures,
                                    &error))) {
-      // The game goes on with the quad drawn plain; the maintainer hears which file it was.
-      const std::string note = error + " (drawn without its picture)";
-      PrintMessage(note);
-      DebugLog(note);
+      TellDrawnPlain(error);
     }
     ++textures;
   }
@@ -117,8 +125,13 @@ void LoadSparkTextures() {
 }
 
 void InitTexturesBreakGameStates() {
-  LoadPictureTextures({"textures/gameover.bmp", "textures/pause.bmp", "textures/abortgame.bmp"},
-                      &Scene.StateTextures[1]);
+  LoadPictureTextures({"textures/gameover.bmp"}, &Scene.StateTextures[1]);
+  try {
+    LoadPauseBanner(ShownKey(ActionKeys, TAction::Pause), &Scene.StateTextures[2]);
+  } catch (const InOutError& e) {
+    TellDrawnPlain(e.what());
+  }
+  LoadPictureTextures({"textures/abortgame.bmp"}, &Scene.StateTextures[3]);
 }
 
 TResult FillEffectsQuad(std::int32_t alpha) {
@@ -236,9 +249,13 @@ void DrawStateBanner(int n) {
   device.SetTexture(0, Scene.StateTextures[n]);
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
   device.SetMaterial(BrickMaterial);
+  // In front of the glass: wider than the glass, the banner would otherwise pass behind the front
+  // pillars of the frame, which cut it in three.
+  device.SetRenderState(TRenderState::ZEnable, 0);
   DrawQuadStrip(Gpu.PictureQuad, sizeof(TTexVertex), kFvfTextured,
                 MatrixScaling(14, 2.5925925F, 1) * swing *
                     MatrixTranslation(GlassCentreX, GlassCentreY, -1.0F));
+  device.SetRenderState(TRenderState::ZEnable, 1);
   device.SetTexture(0, nullptr);
 }
 

@@ -21,6 +21,10 @@ constexpr int kHudAlpha = 240;
 constexpr float kLeftColumnEnd = -5.6F;
 constexpr float kEdgeMargin = 0.3F;
 
+// The widest a message over the glass may be: the inside of the glass between the front pillars of
+// the frame, as seen at the message's depth, less a small margin each side.
+constexpr float kMessageMaxWidth = 9.0F;
+
 void Text(int font, int size, const std::string& text, float dx, float dy) {
   const float end = dx < 0 ? kLeftColumnEnd : VisibleHalfWidth(0) - kEdgeMargin;
   DrawFontText(font, FittedSize(text, static_cast<float>(size), end - dx), text, GlassCentreX + dx,
@@ -76,8 +80,11 @@ void DrawMessage() {
   const TGameState& g = GameState;
   if (!(g.MessageAlpha > 10)) return;
   const int a = static_cast<int>(std::nearbyint(g.MessageAlpha));
-  DrawFontText(4, g.MessageSize, g.MessageText, GlassCentreX + g.MessageOffsetX,
-               GlassCentreY + 6.6F, -1.5F, a);
+  // A message too wide for the glass is drawn smaller, centred on it.
+  const auto designed = static_cast<float>(g.MessageSize);
+  const float size = FittedSize(g.MessageText, designed, kMessageMaxWidth);
+  const float dx = size < designed ? -kMessageMaxWidth / 2 : g.MessageOffsetX;
+  DrawFontText(4, size, g.MessageText, GlassCentreX + dx, GlassCentreY + 6.6F, -1.5F, a);
   if (g.MessageBonus != 0) {
     DrawFontText(2, 4, "Bonus " + std::to_string(g.MessageBonus), GlassCentreX - 2.0F,
                  GlassCentreY + 5.9F, -1.5F, a);

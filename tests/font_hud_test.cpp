@@ -339,6 +339,41 @@ TEST_F(HudTest, TheHighScorePageSaysWhatItsKeysDo) {
   MenuState.NameEntryActive = 0;
 }
 
+// The front pillars' inner faces stand 4.7 units either side of the glass centre, as seen at the
+// message's depth: every message the game posts is drawn between them, where it was designed to
+// stand when it fits, centred and smaller when it does not.
+TEST_F(HudTest, EveryMessageFitsBetweenTheFrontPillars) {
+  struct Case {
+    const char* text;
+    float offset;
+    int size;
+    bool fits;
+  };
+  GameState.MessageAlpha = 255;
+  GameState.MessageBonus = 0;
+  for (const Case c :
+       {Case{"Three Lines Cleared!", -4.9F, 5, false}, Case{"Four Lines Cleared!", -4.8F, 5, false},
+        Case{"Level 10", -2.7F, 7, true}, Case{"Warning...", -2.8F, 6, true}}) {
+    GameState.MessageText = c.text;
+    GameState.MessageOffsetX = c.offset;
+    GameState.MessageSize = c.size;
+    Device().ClearRecord();
+    DrawMessage();
+    const auto texts = DrawnTexts();
+    ASSERT_EQ(texts.size(), 1U) << c.text;
+    const float left = texts[0].X - GlassCentreX;
+    const float right = left + TextWidth(c.text, texts[0].Size);
+    EXPECT_GE(left, -4.7F) << c.text;
+    EXPECT_LE(right, 4.7F) << c.text;
+    if (c.fits) {
+      EXPECT_FLOAT_EQ(left, c.offset) << c.text;
+      EXPECT_FLOAT_EQ(texts[0].Size, static_cast<float>(c.size)) << c.text;
+    } else {
+      EXPECT_NEAR(left + right, 0, 0.01F) << c.text;
+    }
+  }
+}
+
 TEST_F(HudTest, TheMessageShowsAboveTenWithItsBonusAndRoundedOpacity) {
   struct Case {
     float alpha;

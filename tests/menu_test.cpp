@@ -287,21 +287,40 @@ TEST_F(NameEntry, EnterAloneGivesAnonymous) {
   EXPECT_EQ(Name(), "Anonymous") << "the entry has ended";
 }
 
-TEST_F(NameEntry, NamesKeepEighteenCharactersAndNeverByte255) {
+TEST_F(NameEntry, NamesKeepEighteenCharactersAndBackspaceDeletes) {
   Type("abcdefghijklmnopqrstuvwxyz");
   EXPECT_EQ(Name(), "abcdefghijklmnopqr");
-  Name().clear();
-  Type(
-      "A\xff"
-      "B");
-  EXPECT_EQ(Name(), "AB");
+  Type("\b\b");
+  EXPECT_EQ(Name(), "abcdefghijklmnop");
 }
 
-TEST_F(NameEntry, BackspaceRemovesTheInvisibleCharactersFirst) {
-  Type("AB\x1b\b");
-  EXPECT_EQ(Name(), "A");
-  Type("\t\t\b\b");
-  EXPECT_EQ(Name(), "");
+// A name holds exactly what the page shows: nothing invisible, nothing counted that is not drawn.
+TEST_F(NameEntry, ANameTakesOnlyWhatTheFontDraws) {
+  const struct {
+    std::string typed, kept;
+  } cases[] = {
+      {"A\x1b\tB\x7f", "AB"},                  // Esc, Tab and Delete are no characters of a name
+      {"#%^&*()_{}x", "x"},                    // signs the font lacks
+      {"Zo\xeb \xd8ystein", "Zoe Oystein"},    // accented letters lose their accents
+      {"\xc6\xdf\xd7\xa4\x80", ""},            // Latin-1 without a plain letter, C1 controls
+      {"A\377B", "AyB"},                       // never byte 255, which ends a name in the file
+      {"((((((((((((((((((((((name", "name"},  // what is dropped leaves the room it would take
+  };
+  for (const auto& c : cases) {
+    Name().clear();
+    Type(c.typed);
+    EXPECT_EQ(Name(), c.kept) << c.typed;
+  }
+}
+
+TEST_F(NameEntry, BlanksAroundANameGoAndABlankNameIsAnonymous) {
+  for (const auto& [typed, kept] :
+       {std::pair{"    \r", "Anonymous"}, std::pair{"  Ada  Byron  \r", "Ada  Byron"}}) {
+    Name().clear();
+    MenuState.NameEntryActive = 1;
+    Type(typed);
+    EXPECT_EQ(Name(), kept) << typed;
+  }
 }
 
 TEST(HighScoreSaving, TheFileIsWrittenSafelyAndReadBack) {

@@ -96,6 +96,32 @@ TEST_F(SceneOnScreen, APausedGameShowsItsBanner) {
       << "the banner covers the glass centre";
 }
 
+// The banners are wider than the glass: they stand in front of its frame, whose front pillars
+// would otherwise cut through them.
+TEST_F(SceneOnScreen, TheBannersStandInFrontOfTheGlass) {
+  test::TPlayer player(1, 2);
+  player.Frame();
+  const TImage running = Shoot("");
+  // The bright columns of the banners' middle row without a banner: the pillars (and a star or
+  // two inside the glass, which the banner covers as well).
+  constexpr int kRow = 265;
+  std::vector<int> bright;
+  for (int x = 170; x < 535; ++x) {
+    if (ColorBlue(running.Pixel(x, kRow)) > 150) bright.push_back(x);
+  }
+  ASSERT_GE(bright.size(), 4U);
+  // Rocking, a banner's far end passes the pillars' depth: seen at both ends of its swing.
+  for (flag* state : {&GameState.GameOver, &GameState.Paused, &GameState.AbortAsked}) {
+    *state = 1;
+    for (const float angle : {-0.05F, 0.05F}) {
+      Scene.SwingAngle = angle;
+      const TImage shown = Shoot("");
+      for (const int x : bright) EXPECT_NE(shown.Pixel(x, kRow), running.Pixel(x, kRow)) << x;
+    }
+    *state = 0;
+  }
+}
+
 TEST_F(SceneOnScreen, TheFirstFrameOfTheFadeDarkensEverythingAlike) {
   test::TPlayer player(1, 3);
   player.Frame();

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/DebugLog.h"
+#include "font/Font.h"
 #include "game/GameState.h"
 #include "menu/MenuDraw.h"
 #include "platform/Errors.h"
@@ -21,6 +22,7 @@
 #include "scene/BrickTextures.h"
 #include "scene/GameScene.h"
 #include "scene/ModelDraw.h"
+#include "scene/PauseBanner.h"
 #include "tests/TestWorld.h"
 
 namespace vz {
@@ -488,6 +490,37 @@ TEST_F(GameSceneTest, TheLayerHoldsWhatStandsStillAndNothingThatMoves) {
     }
   }
   EXPECT_EQ(figureBricks, 8);
+}
+
+// The pause banner's hint names whatever key pauses, on a key cap as wide as its name.
+TEST(PauseBanner, TheHintNamesTheKeyOnACapThatFitsIt) {
+  const TPicture plate = LoadPicture(test::GameFile(kPauseBannerFile));
+  const TPicture font = LoadPicture(test::GameFile(FontFile(1)));
+  // How wide the cap is, measured on a row through it above its letters: its light grey pixels.
+  const auto capWidth = [](const TPicture& p) {
+    int first = -1, last = -1;
+    for (int x = 0; x < p.Width; ++x) {
+      const std::uint8_t* c = p.Pixel(x, 132);
+      if (c[0] > 180 && std::abs(c[0] - c[2]) < 30) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    return last - first;
+  };
+  const TPicture p = LetterPauseHint(plate, font, "P");
+  const TPicture f = LetterPauseHint(plate, font, "F");
+  const TPicture ctrl = LetterPauseHint(plate, font, "Right Ctrl");
+  EXPECT_EQ(capWidth(plate), 0) << "the shipped picture leaves the hint to the game";
+  EXPECT_GT(capWidth(p), 40);
+  EXPECT_GT(capWidth(ctrl), capWidth(p) + 100);
+  // The letters on the cap differ; above the hint, the pictures are the plate's.
+  const auto rows = [](const TPicture& q, int from, int to) {
+    return std::vector<std::uint8_t>(q.Rgb.begin() + from * q.Width * 3,
+                                     q.Rgb.begin() + to * q.Width * 3);
+  };
+  EXPECT_NE(rows(p, 140, 170), rows(f, 140, 170));
+  EXPECT_EQ(rows(p, 0, 120), rows(plate, 0, 120));
 }
 
 }  // namespace

@@ -236,6 +236,23 @@ TEST_F(UserDirTest, KeyBindingsReadByNameAndFallBackWhenUnreadable) {
   ActionKeys = StandardActionKeys();
 }
 
+TEST_F(UserDirTest, AKeyGivenToTwoActionsIsNamedAsAClash) {
+  StartDebugLog();
+  WriteConfig("[Keys]\nPause=Space\nTurn=Up,F\nLeave=Escape,F\n");
+  ReadKeyBindings();
+  const std::string log = Slurp(dir_ / "debug.txt");
+  for (const char* clash : {"[Keys] clash: Space is bound to Drop and Pause",
+                            "[Keys] clash: F is bound to Turn and Leave"})
+    EXPECT_NE(log.find(clash), std::string::npos) << clash;
+  EXPECT_TRUE(KeyClashes(StandardActionKeys()).empty());
+  const auto three = ParseActionKeys("Left=A; Right=A, A; Turn=A; Drop=Left Ctrl");
+  ASSERT_TRUE(three.has_value());
+  EXPECT_EQ(KeyClashes(*three), (std::vector<std::string>{"A is bound to Left, Right and Turn",
+                                                          "Left Ctrl is bound to Drop and "
+                                                          "DropNoGrace"}));
+  ActionKeys = StandardActionKeys();
+}
+
 TEST(HowToPlay, TheCreditsLinesNameTheKeysThePlayerGave) {
   const std::array<std::string, 6> usual = {"Left, Right: slide", "Up: turn",
                                             "Down: fall faster",  "Space, Ctrl: drop",

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/Sound.h"
+#include "game/ActionKeys.h"
 #include "game/StateScreens.h"
 #include "menu/Menu.h"
 #include "platform/Clock.h"
@@ -86,6 +87,35 @@ TEST(AbortQuestion, NoResumesYesFadesOutToTheMainMenu) {
     EXPECT_EQ(MenuState.MenuPage, 0);
     EXPECT_EQ(MenuState.MenuItem, 1);
     EXPECT_EQ(GameState.KeyEnter, 0);
+  }
+}
+
+// A leave key that is also an answer (Enter, Y), held for a few frames as a person presses it,
+// asks the question and leaves the answer to the next press: pressing the leave key again goes on
+// playing, as Esc does, and Enter or Y pressed anew leaves.
+TEST(AbortQuestion, TheKeyThatAsksDoesNotAnswer) {
+  for (const int leave : {SC_RETURN, SC_Y}) {
+    test::TPlayer player;
+    ActionKeys[TAction::Leave] = {leave};
+    player.Press(leave);
+    player.Frames(5);
+    player.Release(leave);
+    player.Frames(2);
+    EXPECT_EQ(GameState.AbortAsked, 1) << leave;
+    EXPECT_EQ(GameState.InputLocked, 0) << leave;
+    const auto tap = [&](int key) {
+      player.Press(key);
+      player.Frame();
+      player.Release(key);
+      player.Frame();
+    };
+    tap(leave);
+    EXPECT_EQ(GameState.AbortAsked, 0) << leave;
+    tap(leave);
+    EXPECT_EQ(GameState.AbortAsked, 1) << leave;
+    tap(leave == SC_RETURN ? SC_Y : SC_RETURN);
+    EXPECT_EQ(GameState.InputLocked, 1) << leave;
+    ActionKeys = StandardActionKeys();
   }
 }
 

@@ -433,9 +433,10 @@ const TBanner kBanners[] = {
      {{"PRESS", false}, {"ENTER", true}, {"TO GO ON", false}},
      Rgb(255, 90, 50),
      {Rgb(255, 246, 200), Rgb(255, 70, 30), Rgb(30, 4, 2), Rgb(255, 80, 30), 4, 14, 0.8f}},
+    // The game letters the hint itself, with the key the player pauses with.
     {"pause",
      "PAUSED",
-     {{"PRESS", false}, {"P", true}, {"TO PLAY ON", false}},
+     {},
      Rgb(90, 170, 255),
      {Rgb(245, 250, 255), Rgb(90, 170, 255), Rgb(3, 8, 24), Rgb(60, 140, 255), 4, 14, 0.7f}},
     {"abortgame",
