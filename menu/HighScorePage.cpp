@@ -21,13 +21,25 @@ constexpr float kPointsX = 6.7F;
 
 THighScoreEntry& EditedEntry() { return HighScores[GameState.GameType][GameState.TablePosition]; }
 
+// The name an entry keeps when its name entry ends now.
+std::string FinishedName(const std::string& typed) { return typed.empty() ? "Anonymous" : typed; }
+
 }  // namespace
 
 void FinishNameEntry() {
   if (MenuState.NameEntryActive == 0) return;
   std::string& name = EditedEntry().PlayerName;
-  if (name.empty()) name = "Anonymous";
+  name = FinishedName(name);
   MenuState.NameEntryActive = 0;
+}
+
+THighScoreTable TablesAsSaved() {
+  THighScoreTable tables = HighScores;
+  if (MenuState.NameEntryActive != 0) {
+    std::string& name = tables[GameState.GameType][GameState.TablePosition].PlayerName;
+    name = FinishedName("");
+  }
+  return tables;
 }
 
 void NameEntryKeyPress(std::uint8_t ch) {
