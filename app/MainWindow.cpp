@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "game/FigShapes.h"
 #include "game/GameFrame.h"
 #include "game/GameState.h"
+#include "game/HighScores.h"
 #include "game/Sparks.h"
 #include "game/StateScreens.h"
 #include "menu/Menu.h"
@@ -57,6 +59,16 @@ std::string KeyBindingsText() {
   return line;
 }
 
+// A save while the game runs, as soon as there is something to keep; a failure is reported, and
+// the shutdown tries again.
+void SaveNow(void (*save)()) {
+  try {
+    save();
+  } catch (const std::exception& e) {
+    ReportProblem(e.what());
+  }
+}
+
 }  // namespace
 
 TMainWindow::TMainWindow(TRunOptions options) : options_(std::move(options)) {}
@@ -79,6 +91,11 @@ int TMainWindow::Run() {
   } catch (const std::exception& e) {
     PrintMessage(e.what());
     return 2;
+  }
+  try {
+    CopyDefaultSettings();
+  } catch (const std::exception& e) {
+    PrintMessage(e.what());  // the game starts on the settings it falls back to
   }
   OnCreate();
   TWindowOptions w;
@@ -415,6 +432,7 @@ void TMainWindow::OnIdle() {
   recorder_.Step(frames_, ClockDiff(Clock(), before));
   TGameState& g = GameState;
   const bool wasMenu = g.MenuMode != 0;
+  const bool wasOptionsPage = wasMenu && MenuState.MenuPage == PageOptions;
   TBackToMenu back = TBackToMenu::No;
   bool watchAsked = false;
   if (g.MenuMode != 0) {
@@ -432,13 +450,13 @@ void TMainWindow::OnIdle() {
     }
   }
   if (!active_) return;  // a fatal error in the frame
-  AfterFrame(wasMenu, back, watchAsked);
+  AfterFrame(wasMenu, wasOptionsPage, back, watchAsked);
   RenderFrame();
   ++frames_;
   if (options_.Frames && frames_ >= *options_.Frames) Close();
 }
 
-void TMainWindow::AfterFrame(bool wasMenu, TBackToMenu back, bool watchAsked) {
+void TMainWindow::AfterFrame(bool wasMenu, bool wasOptionsPage, TBackToMenu back, bool watchAsked) {
   const TGameState& g = GameState;
   if (replay_) {
     const TReplay::TState state = replay_->AfterFrame(keyboard_);
@@ -451,17 +469,22 @@ void TMainWindow::AfterFrame(bool wasMenu, TBackToMenu back, bool watchAsked) {
   }
   if (wasMenu && g.MenuMode == 0) recorder_.Begin(frames_, keyboard_.Keys(), KeyBindingsText());
   if (recorder_.Recording() && g.GameOver != 0) recorder_.End(frames_);
-  if (back == TBackToMenu::NameEntry && recorder_.Whole()) {
-    try {
-      KeepReplay(g.GameType, g.TablePosition, recorder_.Text());
-    } catch (const std::exception& e) {
-      // The entry stands without its demo: the table matters more than the replay.
-      std::fprintf(stderr, "vexel-zuriz: %s\n", e.what());
-      DebugLog(e.what());
-    }
-  }
+  if (back == TBackToMenu::NameEntry) KeepNewEntry();
   if (back != TBackToMenu::No) recorder_.Drop();
+  if (wasOptionsPage && (g.MenuMode == 0 || MenuState.MenuPage != PageOptions))
+    SaveNow(WriteSettings);
   if (watchAsked) WatchReplay(MenuState.ReplayRank);
+}
+
+void TMainWindow::KeepNewEntry() {
+  const TGameState& g = GameState;
+  try {
+    SaveNewEntry(g.GameType, g.TablePosition,
+                 recorder_.Whole() ? std::optional(recorder_.Text()) : std::nullopt,
+                 TablesAsSaved());
+  } catch (const std::exception& e) {
+    ReportProblem(e.what());  // saved again at shutdown
+  }
 }
 
 void TMainWindow::WatchReplay(int rank) {
@@ -547,8 +570,10 @@ void TMainWindow::KeyEvent(int scanCode, bool down, bool byPad) {
 }
 
 void TMainWindow::TypedCharacter(std::uint8_t ch) {
-  // Typed characters go to the name entry while one runs.
-  if (MenuState.NameEntryActive != 0) NameEntryKeyPress(ch);
+  // Typed characters go to the name entry while one runs; the name is saved once confirmed.
+  if (MenuState.NameEntryActive == 0) return;
+  NameEntryKeyPress(ch);
+  if (MenuState.NameEntryActive == 0) SaveNow(SaveHighScores);
 }
 
 void TMainWindow::OnDestroy() {
@@ -571,7 +596,13 @@ void TMainWindow::OnDestroy() {
     }
   }
   if (HighScoresLoaded) {
-    // Closing the window while a name is typed ends the entry as Enter would.
+    // A game that made the table and is closed on its game over, or in the fade after it, enters
+    // the table as the fade would have taken it there; closing the window while a name is typed
+    // ends the entry as Enter would.
+    if (!replay_ && GameState.MenuMode == 0 && GameState.GameOver != 0 && EnterHighScore()) {
+      ReturnToMenu(TBackToMenu::NameEntry);
+      KeepNewEntry();
+    }
     FinishNameEntry();
     try {
       SaveHighScores();

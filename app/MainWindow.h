@@ -74,9 +74,12 @@ class TMainWindow {
   // to the debug log once the buffers exist. False after a fatal error.
   bool CreateQuads(const std::string& logLine);
   void QuitNow(int exitCode);
-  // After each active frame: a game beginning or ending under the recorder, a demo kept for a new
-  // table entry, a replay's progress.
-  void AfterFrame(bool wasMenu, TBackToMenu back, bool watchAsked);
+  // After each active frame: a game beginning or ending under the recorder, a new table entry
+  // saved with its demo, the settings saved when the options page is left, a replay's progress.
+  void AfterFrame(bool wasMenu, bool wasOptionsPage, TBackToMenu back, bool watchAsked);
+  // The running game has just entered the table at GameState.TablePosition: the table is saved
+  // with its demo at once (the name still to be typed saved as the default name).
+  void KeepNewEntry();
   // The demo of rank `rank` of the high-score page's table, or --replay's demo.
   void WatchReplay(int rank);
   void BeginReplay(TScript demo);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/DebugLog.h"
 #include "game/GameTypes.h"
 #include "game/HighScores.h"
 #include "platform/Errors.h"
@@ -30,17 +31,55 @@ std::string ReplayPath(int gameType, int rank) {
   return UserFile("replays/" + name + number + ".vzdemo");
 }
 
-void KeepReplay(int gameType, int rank, const std::string& demo) {
-  const fs::path target = ReplayPath(gameType, rank);
+void SaveNewEntry(int gameType, int rank, const std::optional<std::string>& demo,
+                  const THighScoreTable& tables) {
+  auto final = [&](int r) { return ReplayPath(gameType, r); };
+  // Where a demo waits, under a name no reader takes for a demo, while the table changes.
+  auto staged = [&](int r) { return SaveInProgressName(final(r), "staged"); };
+  auto move = [](const std::string& from, const std::string& to) {
+    std::error_code ec;
+    if (!fs::exists(from, ec)) return;
+    fs::rename(from, to, ec);
+    if (!ec) return;
+    ReportProblem(from + ": cannot move the demo: " + ec.message());
+    // Left where it is, it would stand beside an entry that is not its own.
+    fs::remove(from, ec);
+  };
   std::error_code ec;
-  fs::create_directories(target.parent_path(), ec);
-  if (ec) throw InOutError(target.parent_path().string() + ": " + ec.message());
-  fs::remove(ReplayPath(gameType, kHighScoreRanks), ec);
-  for (int r = kHighScoreRanks - 1; r >= rank; --r) {
-    const fs::path from = ReplayPath(gameType, r);
-    if (fs::exists(from, ec)) fs::rename(from, ReplayPath(gameType, r + 1), ec);
+  fs::create_directories(fs::path(final(rank)).parent_path(), ec);
+  if (ec) ReportProblem(fs::path(final(rank)).parent_path().string() + ": " + ec.message());
+  // Held until the demos are in place, so that no other copy of the game clears them as leftovers.
+  const TSaveLock lock(final(rank));
+
+  // Everything that takes time is written first: the new demo and the new table, each beside its
+  // file. Then the old demos step aside, the table changes at once, and the demos come back one
+  // rank down: at every moment each rank's demo is its entry's on disk, or there is none.
+  std::optional<TPreparedSave> newDemo;
+  if (demo) {
+    try {
+      newDemo.emplace(final(rank), *demo);
+    } catch (const InOutError& e) {
+      ReportProblem(e.what());
+    }
   }
-  WriteFileAtomically(target.string(), demo);
+  TPreparedSave table(HighScoresPath(), EncodeHighScores(tables));
+  fs::remove(final(kHighScoreRanks), ec);
+  for (int r = kHighScoreRanks - 1; r >= rank; --r) move(final(r), staged(r + 1));
+  try {
+    table.Commit();
+  } catch (const InOutError&) {
+    // The table on disk is the old one: so are the demos again.
+    for (int r = rank; r < kHighScoreRanks; ++r) move(staged(r + 1), final(r));
+    throw;
+  }
+  for (int r = rank + 1; r <= kHighScoreRanks; ++r) move(staged(r), final(r));
+  if (newDemo) {
+    try {
+      newDemo->Commit();
+    } catch (const InOutError& e) {
+      ReportProblem(e.what());
+    }
+  }
 }
 
 std::optional<std::string> ReadReplay(int gameType, int rank) {

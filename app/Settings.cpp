@@ -1,6 +1,7 @@
 #include "app/Settings.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "audio/Music.h"
 #include "audio/Sound.h"
@@ -8,6 +9,7 @@
 #include "game/ActionKeys.h"
 #include "game/GameState.h"
 #include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
 #include "platform/Terminal.h"
@@ -22,6 +24,8 @@ namespace {
 constexpr const char* kOptions = "Options";
 constexpr const char* kSettings = "Settings";
 constexpr const char* kKeys = "Keys";
+// In the data tree: what a first start's config.ini holds.
+constexpr const char* kDefaultSettings = "data/default-config.ini";
 
 struct TResolution {
   int Width, Height;
@@ -41,6 +45,14 @@ std::size_t Step(int value) {
 }  // namespace
 
 std::string ConfigPath() { return ConfigFile("config.ini"); }
+
+void CopyDefaultSettings() {
+  const std::string path = ConfigPath();
+  std::error_code ec;
+  // A link to a file not made yet is the player's choice of place: the save follows it.
+  if (std::filesystem::exists(path, ec) || ec) return;
+  if (const auto text = ReadFileIfExists(kDefaultSettings)) WriteFileAtomically(path, *text);
+}
 
 bool ReadFullScreenOption() {
   return TIniFile(ConfigPath()).ReadInteger(kOptions, "FullScreen", 0) == 1;

@@ -1,6 +1,7 @@
 // The options and settings in config.ini, read and written in this one place. Section "Options"
 // (display and controls) is only read; section "Settings" (what the options page changes, and the
-// music theme) is read at start-up and written back at shutdown. Every value is an integer; a
+// music theme) is read at start-up and written back when the options page is left and at
+// shutdown. Every value is an integer; a
 // missing file, section or key gives 0.
 //
 // Each value lives in the record of the module it drives, for the whole run:
@@ -29,6 +30,10 @@ extern TDisplayOptions DisplayOptions;
 // The settings file (in the user's config folder).
 std::string ConfigPath();
 
+// On a first start, when the player's folder has no config.ini, it begins as a copy of the data
+// tree's data/default-config.ini (audible volumes; a config.ini without them still gives 0).
+// Raises InOutError when the copy cannot be read or written; without the file nothing is made.
+void CopyDefaultSettings();
 // The full-screen option alone, read when the window is created.
 bool ReadFullScreenOption();
 // Reads section "Options": display, vertical sync, rotation speed, key repeat. A rotation speed or

@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
   app.footer(
       "Files read: the data tree (data/, textures/, sounds/, music/) in the game folder, and\n"
       "config.ini ([Options]: FullScreen, VSync, Rotation Speed, Keys Sensetive...; [Settings];\n"
-      "[Keys]: the player's keys, see below).\n"
+      "[Keys]: the player's keys, see below); a first start makes config.ini from\n"
+      "data/default-config.ini.\n"
       "Files written: config.ini ([Settings]), highscores.dat, debug.txt, result.txt, and the\n"
       "textures/*.bmp converted from the JPEG backgrounds on a first start.\n"
       "Where: with --user-dir all in that folder; else beside the game when its folder is\n"

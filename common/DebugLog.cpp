@@ -4,6 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Paths.h"
+#include "platform/Terminal.h"
 
 namespace vz {
 
@@ -24,5 +25,14 @@ void WriteLog(const char* mode, const std::string& text) {
 void StartDebugLog() { WriteLog("wb", ""); }
 
 void DebugLog(const std::string& text) { WriteLog("ab", text + "\r\n"); }
+
+void ReportProblem(const std::string& text) {
+  PrintMessage(text);
+  try {
+    DebugLog(text);
+  } catch (const InOutError&) {
+    // Said on stderr already.
+  }
+}
 
 }  // namespace vz

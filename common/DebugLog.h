@@ -10,6 +10,9 @@ namespace vz {
 void StartDebugLog();
 // Appends one line (CR LF) and closes the file again. Raises InOutError on failure.
 void DebugLog(const std::string& text);
+// A problem the game plays on through: said on stderr and in debug.txt. A log that cannot be
+// written then costs only its own line.
+void ReportProblem(const std::string& text);
 // Where the log is written.
 std::string DebugLogPath();
 

@@ -1,5 +1,6 @@
-// highscores.dat through DecodeHighScores: any bytes give tables whose names are at most 18
-// bytes without byte 255, and the tables written back by EncodeHighScores read back the same.
+// highscores.dat through DecodeHighScores: any bytes give nothing (a damaged file) or tables whose
+// names are at most 18 bytes without byte 255, and the tables written back by EncodeHighScores
+// read back the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  const vz::THighScoreTable table = vz::DecodeHighScores(bytes);
+  const auto read = vz::DecodeHighScores(bytes);
+  if (!read) return 0;
+  const vz::THighScoreTable& table = *read;
   for (const auto& type : table) {
     for (const vz::THighScoreEntry& e : type) {
       if (e.PlayerName.size() > 18 || e.PlayerName.find('\xFF') != std::string::npos) std::abort();

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/DebugLog.h"
 #include "game/GameState.h"
+#include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -43,25 +45,29 @@ std::string EncodeHighScores(const THighScoreTable& table) {
   return bytes;
 }
 
-THighScoreTable DecodeHighScores(const std::string& bytes) {
+std::optional<THighScoreTable> DecodeHighScores(const std::string& bytes) {
   THighScoreTable table;
   std::size_t at = 0;
   for (int type = 1; type <= kGameTypes; ++type) {
     for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
       THighScoreEntry& e = table[type][rank];
       const std::uint8_t mask = RankMask[rank];
-      while (at < bytes.size()) {
+      bool ended = false;
+      while (!ended && at < bytes.size()) {
         const auto c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[at++]) ^ mask);
-        if (c == kNameEnd) break;
-        if (e.PlayerName.size() < kMaxNameLength) e.PlayerName += static_cast<char>(c);
+        ended = c == kNameEnd;
+        if (!ended && e.PlayerName.size() < kMaxNameLength) e.PlayerName += static_cast<char>(c);
       }
+      if (!ended) return std::nullopt;
       // The score: an optional minus, then digits; it stops at the first other byte and is held
       // within the 32-bit range. The rest of the field up to its end mark is passed over.
       std::int64_t value = 0;
       bool negative = false, digits = true, first = true;
-      while (at < bytes.size()) {
+      ended = false;
+      while (!ended && at < bytes.size()) {
         const auto c = static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[at++]) ^ mask);
-        if (c == kScoreEnd) break;
+        ended = c == kScoreEnd;
+        if (ended) break;
         if (first && c == '-') {
           negative = true;
         } else if (digits && c >= '0' && c <= '9') {
@@ -71,23 +77,38 @@ THighScoreTable DecodeHighScores(const std::string& bytes) {
         }
         first = false;
       }
+      if (!ended) return std::nullopt;
       if (negative) value = -value;
       e.Points = static_cast<std::int32_t>(
           std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
                                    std::numeric_limits<std::int32_t>::max()));
     }
   }
+  if (at != bytes.size()) return std::nullopt;
   return table;
 }
 
 void LoadHighScores() {
-  const auto bytes = ReadFileIfExists(HighScoresPath());
-  if (!bytes) {
+  const std::string path = HighScoresPath();
+  const auto bytes = ReadFileIfExists(path);
+  const auto read = bytes ? DecodeHighScores(*bytes) : std::nullopt;
+  if (read) {
+    HighScores = *read;
+  } else {
     for (auto& table : HighScores) {
       for (THighScoreEntry& e : table) e = {"Noname", 0};
     }
-  } else {
-    HighScores = DecodeHighScores(*bytes);
+  }
+  if (bytes && !read) {
+    // Saved over, it would be lost for good: it is kept aside for the player, who may still want
+    // what it holds, and the tables start afresh.
+    std::string complaint = path + ": damaged (not the 40 entries of the four tables)";
+    try {
+      complaint += "; kept as " + KeepDamagedFile(path) + ", and the tables start afresh";
+    } catch (const InOutError& e) {
+      complaint += "; " + std::string(e.what());
+    }
+    ReportProblem(complaint);
   }
   HighScoresLoaded = true;
 }

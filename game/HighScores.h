@@ -1,10 +1,12 @@
 // The high-score tables and their file: ten ranks for each of the four game types, loaded once at
-// start-up and saved once at shutdown; they live for the whole run. The running game's rank is
+// start-up and saved whenever an entry comes or gets its name, and at shutdown; they live for the
+// whole run. The running game's rank is
 // kept in GameState.TablePosition.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Checked.h"
@@ -33,18 +35,21 @@ inline constexpr std::size_t kMaxNameLength = 18;
 
 // The high-score file: highscores.dat in the user directory.
 std::string HighScoresPath();
-// Reads the tables; a missing file gives "Noname" with 0 points everywhere, a short or damaged
-// one gives empty entries from where it ends, scores stop at the first byte that is not a digit
-// and are capped to the 32-bit range. Sets HighScoresLoaded.
+// Reads the tables; a missing file gives "Noname" with 0 points everywhere, and so does a damaged
+// one, which is moved aside (KeepDamagedFile) and named on standard error and in debug.txt.
+// Sets HighScoresLoaded.
 void LoadHighScores();
 // Writes the tables safely (the old file or the new one, never a damaged one). Raises InOutError.
 void SaveHighScores();
 extern bool HighScoresLoaded;
 // The byte masks of ranks 1..10 in the file.
 extern const CheckedArray<std::uint8_t, 1, kHighScoreRanks> RankMask;
-// The file's bytes for the current tables, and the tables read from such bytes.
+// The file's bytes for the current tables, and the tables read from such bytes: nothing when the
+// bytes are not exactly 40 whole entries (cut short, empty, or with more after the last entry).
+// Scores stop at the first byte that is not a digit and are capped to the 32-bit range; names
+// keep their first 18 bytes.
 std::string EncodeHighScores(const THighScoreTable& table);
-THighScoreTable DecodeHighScores(const std::string& bytes);
+std::optional<THighScoreTable> DecodeHighScores(const std::string& bytes);
 
 // Raises TablePosition past every entry of the running game's type with strictly fewer points
 // than Score. Runs once per game frame.

@@ -36,15 +36,29 @@ char NameCharacter(std::uint8_t typed) {
   return FontCanDraw(ch) ? ch : '\0';
 }
 
+// The name an entry keeps when its name entry ends now: blanks around a name would only shift it
+// or leave an empty row.
+std::string FinishedName(const std::string& typed) {
+  std::string name = Trimmed(typed);
+  return name.empty() ? "Anonymous" : name;
+}
+
 }  // namespace
 
 void FinishNameEntry() {
   if (MenuState.NameEntryActive == 0) return;
   std::string& name = EditedEntry().PlayerName;
-  // Blanks around a name would only shift it or leave an empty row.
-  name = Trimmed(name);
-  if (name.empty()) name = "Anonymous";
+  name = FinishedName(name);
   MenuState.NameEntryActive = 0;
+}
+
+THighScoreTable TablesAsSaved() {
+  THighScoreTable tables = HighScores;
+  if (MenuState.NameEntryActive != 0) {
+    std::string& name = tables[GameState.GameType][GameState.TablePosition].PlayerName;
+    name = FinishedName("");
+  }
+  return tables;
 }
 
 void NameEntryKeyPress(std::uint8_t ch) {

@@ -15,14 +15,6 @@ TMenuState MenuState;
 
 namespace {
 
-enum TPage : std::uint8_t {
-  PageMain = 0,
-  PageOptions = 1,
-  PageCredits = 2,
-  PageHighScores = 3,
-  PageGameType = 4
-};
-
 // The selected label starts small and dim again; the one left behind shrinks from where it was.
 void BeginSelectionChange(bool waitForGrowth) {
   TMenuState& m = MenuState;

@@ -11,8 +11,17 @@
 
 namespace vz {
 
+// The menu's pages, the values of TMenuState::MenuPage.
+enum TPage : std::uint8_t {
+  PageMain = 0,
+  PageOptions = 1,
+  PageCredits = 2,
+  PageHighScores = 3,
+  PageGameType = 4
+};
+
 struct TMenuState {
-  std::uint8_t MenuPage = 0;  // 0 main, 1 options, 2 credits, 3 high scores, 4 game type
+  std::uint8_t MenuPage = 0;  // a TPage
   std::int32_t MenuItem = 1;  // selected item of the page, 1-based
   CheckedArray<std::int32_t, 0, 4> MenuItemCount = MakeItemCounts();
   std::int32_t PrevItem = 100;       // the item selected before the last change; 100 matches none
@@ -71,6 +80,9 @@ void NameEntryKeyPress(std::uint8_t ch);
 // the default name); nothing when none is open. Runs for Enter and when the game closes during the
 // entry.
 void FinishNameEntry();
+// The tables as highscores.dat keeps them: a name still being typed is saved as the name an entry
+// left empty gets, until Enter confirms the name.
+THighScoreTable TablesAsSaved();
 // The high-score page of a game type, with the blinking cursor on the name being typed.
 void DrawHighScorePage(int gameType);
 

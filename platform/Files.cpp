@@ -1,15 +1,19 @@
 #include "platform/Files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "platform/Errors.h"
@@ -22,8 +26,9 @@ namespace {
   throw InOutError(path + ": " + what + ": " + std::strerror(err));
 }
 
-// The temporary file's suffix; mkstemp replaces the six X with letters and digits.
-constexpr char kTemporarySuffix[] = ".XXXXXX";
+// What every name of a save in progress holds after the file's own name.
+constexpr char kSaveMark[] = ".vexel-zuriz-save-";
+constexpr std::size_t kTagLength = 6;
 
 // The file a save really replaces: path itself, or the end of its chain of symbolic links (which
 // may not exist yet). A player who links config.ini into a dotfiles folder keeps the link.
@@ -41,6 +46,16 @@ std::string SaveTarget(const std::string& path) {
   Fail(path, "cannot follow the symbolic links", ELOOP);
 }
 
+std::string FolderOf(const std::string& file) {
+  const std::filesystem::path p(file);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// The folder's descriptor for its lock, or -1.
+int OpenFolder(const std::string& folder) {
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // The permissions a saved file gets: those of the file it replaces, or for a new file what the
 // process's file-creation mask leaves of read and write for everyone.
 mode_t SaveMode(const std::string& target) {
@@ -51,21 +66,50 @@ mode_t SaveMode(const std::string& target) {
   return 0666 & ~mask;
 }
 
+// The file a save through path really replaces, for a lock taken before the save begins; path
+// itself when its links cannot be followed (the save then says why).
+std::string LockTarget(const std::string& path) {
+  try {
+    return SaveTarget(path);
+  } catch (const InOutError&) {
+    return path;
+  }
+}
+
 }  // namespace
 
-void WriteFileAtomically(const std::string& path, const std::string& data) {
-  const std::string target = SaveTarget(path);
-  const mode_t mode = SaveMode(target);
-  std::string tmpl = target + kTemporarySuffix;
+TSaveLock::TSaveLock(const std::string& path) : fd_(OpenFolder(FolderOf(LockTarget(path)))) {
+  if (fd_ < 0) return;
+  // Only a clean-up holds the folder the other way, for as long as a few removals take; a
+  // stranger holding it longer does not stop the save.
+  for (int tries = 0; tries < 2000; ++tries) {
+    if (flock(fd_, LOCK_SH | LOCK_NB) == 0) return;
+    if (errno != EWOULDBLOCK && errno != EINTR) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+TSaveLock::~TSaveLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::string SaveInProgressName(const std::string& path, const std::string& tag) {
+  return path + kSaveMark + tag;
+}
+
+TPreparedSave::TPreparedSave(const std::string& path, const std::string& data)
+    : path_(path), target_(SaveTarget(path)), lock_(path) {
+  const mode_t mode = SaveMode(target_);
+  const std::string tmpl = SaveInProgressName(target_, std::string(kTagLength, 'X'));
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
   if (fd < 0) Fail(path, "cannot create a temporary file", errno);
-  const std::string tmp(name.data());
+  temporary_ = name.data();
   auto discard = [&](const char* what) {
     const int err = errno;
     close(fd);
-    unlink(tmp.c_str());
+    unlink(temporary_.c_str());
     Fail(path, what, err);
   };
   std::size_t written = 0;
@@ -81,44 +125,68 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
   if (fchmod(fd, mode) != 0) discard("cannot set permissions");
   if (close(fd) != 0) {
     const int err = errno;
-    unlink(tmp.c_str());
+    unlink(temporary_.c_str());
     Fail(path, "cannot close", err);
-  }
-  if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    unlink(tmp.c_str());
-    Fail(path, "cannot replace the file", err);
   }
 }
 
-void RemoveSaveLeftovers(const std::string& path) {
-  namespace fs = std::filesystem;
-  // A save through a symbolic link leaves its temporary file beside the link's target.
-  fs::path file(path);
-  try {
-    file = SaveTarget(path);
-  } catch (const InOutError&) {
-    // A link that cannot be followed: only the link's own folder is looked at.
+TPreparedSave::~TPreparedSave() {
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+}
+
+void TPreparedSave::Commit() {
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    const int err = errno;
+    unlink(temporary_.c_str());
+    temporary_.clear();
+    Fail(path_, "cannot replace the file", err);
   }
-  const std::string prefix = file.filename().string() + ".";
-  const std::size_t length = prefix.size() + sizeof kTemporarySuffix - 2;
+  temporary_.clear();
+}
+
+void WriteFileAtomically(const std::string& path, const std::string& data) {
+  TPreparedSave(path, data).Commit();
+}
+
+bool RemoveSaveLeftovers(const std::string& path) {
+  namespace fs = std::filesystem;
+  // A save through a symbolic link leaves its temporary file beside the link's target; a link
+  // that cannot be followed has only its own folder looked at.
+  const fs::path file = LockTarget(path);
+  const std::string folder = FolderOf(file.string());
+  const int fd = OpenFolder(folder);
+  if (fd < 0) return true;  // no folder, nothing left in it
+  struct TCloser {
+    int Fd;
+    ~TCloser() { close(Fd); }
+  } closer{fd};
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  const std::string prefix = SaveInProgressName(file.filename().string(), "");
   auto isLetterOrDigit = [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
   };
   std::error_code ec;
-  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() != length || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const auto suffix = name.begin() + static_cast<std::ptrdiff_t>(prefix.size());
-    // A suffix of six small letters reads as a word ("backup"): more likely the player's copy
-    // than one leftover in about two hundred, so it stays.
-    if (!std::all_of(suffix, name.end(), isLetterOrDigit) ||
-        std::all_of(suffix, name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+    if (name.size() != prefix.size() + kTagLength || name.compare(0, prefix.size(), prefix) != 0)
       continue;
-    }
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     isLetterOrDigit))
+      continue;
     std::error_code kind;
     if (it->is_regular_file(kind) && !it->is_symlink(kind)) fs::remove(it->path(), kind);
+  }
+  return true;
+}
+
+std::string KeepDamagedFile(const std::string& path) {
+  for (int copy = 1;; ++copy) {
+    const std::string kept =
+        path + ".damaged" + (copy == 1 ? std::string() : "-" + std::to_string(copy));
+    // Moved only under a name nothing holds yet.
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+      return kept;
+    if (errno != EEXIST || copy >= 1000) Fail(path, "cannot keep the damaged file", errno);
   }
 }
 

@@ -236,22 +236,33 @@ echo $?
   std::signal(SIGHUP, before);
 }
 
-// A save killed half-way leaves its temporary file (the file's name and six characters) beside
-// the player's file: start-up removes exactly those and nothing that only looks like one.
+// A save killed half-way leaves its temporary file (the file's name, the game's mark and six
+// characters) beside the player's file: start-up removes exactly those, and nothing that only
+// looks like one: a player's copy, a damaged file kept aside, a demo.
 TEST_F(GameRun, StartUpRemovesTheTemporaryFilesOfASaveKilledHalfWay) {
   const fs::path user = dir_ / "user";
-  const std::string leftovers[] = {"config.ini.a1B2c3", "highscores.dat.ZZ09zz"};
-  const std::string kept[] = {"config.ini.backup",     "config.ini.a1B2c3d", "highscores.dat.a1B2c",
-                              "highscores.dat.a1-2c3", "notes.txt.a1B2c3",   "config.ini"};
+  fs::create_directories(user / "replays");
+  const std::string mark = ".vexel-zuriz-save-";
+  const std::string leftovers[] = {
+      "config.ini" + mark + "a1B2c3", "highscores.dat" + mark + "ZZ09zz",
+      "highscores.dat" + mark + "backup", "replays/crazy-07.vzdemo" + mark + "staged"};
+  const std::string kept[] = {"config.ini.backup",
+                              "config.ini.a1B2c3",
+                              "highscores.dat.damaged",
+                              "config.ini" + mark + "a1B2c3d",
+                              "highscores.dat" + mark + "a1-2c3",
+                              "notes.txt" + mark + "a1B2c3",
+                              "replays/crazy-07.vzdemo",
+                              "config.ini"};
   for (const std::string& name : leftovers) test::WriteBytes(user / name, "half");
   for (const std::string& name : kept) test::WriteBytes(user / name, "[Settings]\n");
-  fs::create_directories(user / "highscores.dat.DIRabc");
+  fs::create_directories(user / ("highscores.dat" + mark + "DIRabc"));
 
   const TRun run = RunGame(UserArgs() + " --frames 2");
   EXPECT_EQ(run.ExitCode, 0) << run.Output;
   for (const std::string& name : leftovers) EXPECT_FALSE(fs::exists(user / name)) << name;
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(user / name)) << name;
-  EXPECT_TRUE(fs::is_directory(user / "highscores.dat.DIRabc"));
+  EXPECT_TRUE(fs::is_directory(user / ("highscores.dat" + mark + "DIRabc")));
 }
 
 }  // namespace

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
 #include "app/Script.h"
+#include "game/HighScores.h"
 #include "menu/Menu.h"
+#include "platform/IniFile.h"
 #include "platform/Keyboard.h"
 #include "platform/Picture.h"
 #include "tests/GameProcess.h"
@@ -594,6 +597,135 @@ TEST(Replays, ADamagedDemoSaysSoAndNeverTouchesTheTable) {
   EXPECT_EQ(page["MenuPage"], 3);
   EXPECT_NE(run.Output.find("does not reach its recorded end"), std::string::npos) << run.Output;
   EXPECT_EQ(game.Read("user/highscores.dat"), table);
+}
+
+// Runs `script` in the game's folder until the dump `file` is there, then kills the game as a crash
+// would: nothing of its shutdown runs.
+void PlayUntilThenKill(const TGameFolder& game, const std::string& script,
+                       const std::string& file) {
+  game.Write("killed.txt", script);
+  game.Write("kill.sh", R"(set -u
+"$1" --headless --user-dir "$2" --script "$3" >/dev/null 2>&1 &
+pid=$!
+for i in $(seq 1200); do [ -e "$4" ] && break; sleep 0.05; done
+kill -KILL $pid
+wait $pid
+[ -e "$4" ]
+)");
+  const std::string command = "bash " + (game.Dir() / "kill.sh").string() + " " VZ_GAME_BINARY " " +
+                              game.User().string() + " " + (game.Dir() / "killed.txt").string() +
+                              " " + (game.Dir() / file).string();
+  ASSERT_EQ(std::system(command.c_str()), 0) << file << " never came";
+}
+
+// PlayClassicToTheTable's game is over at frame 306; its drop key at this frame leaves the GAME
+// OVER screen.
+constexpr int kLeavesGameOver = 310;
+
+// The classic game of PlayClassicToTheTable up to its game over, without the key that leaves it.
+std::string PlayClassicToGameOver() {
+  const std::string all = PlayClassicToTheTable();
+  return all.substr(0, all.find("at " + std::to_string(kLeavesGameOver) + " "));
+}
+
+// A game that made the table is never lost by a close on its GAME OVER screen or in the fade
+// after it: it enters the table as closing the name entry does, under the name "Anonymous", with
+// its demo.
+TEST(Replays, ClosingOnTheGameOverOrInItsFadeKeepsTheScoreAndItsDemo) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"game over", "at " + std::to_string(kLeavesGameOver - 3) + " dump over.json\n" + "at " +
+                        std::to_string(kLeavesGameOver - 2) + " quit\n"},
+      {"fade", "at " + std::to_string(kLeavesGameOver) + " tap Enter\n" + "at " +
+                   std::to_string(kLeavesGameOver + 8) + " dump over.json\n" + "at " +
+                   std::to_string(kLeavesGameOver + 9) + " quit\n"},
+  };
+  for (const auto& [when, end] : cases) {
+    SCOPED_TRACE(when);
+    TGameFolder game;
+    WriteTopHeavyTable(game);
+    std::filesystem::create_directories(game.User() / "replays");
+    game.Write(ReplayFile(4), "old 4\n");
+    ASSERT_EQ(game.Play(PlayClassicToGameOver() + end).ExitCode, 0);
+    const auto over = game.Dump("over.json");
+    ASSERT_EQ(over["GameOver"], 1);
+    ASSERT_EQ(over["MenuMode"], 0);
+    const std::int32_t points = over["Score"];
+    ASSERT_EQ(game.Play("at 5 dump again.json\nat 6 quit\n").ExitCode, 0);
+    const auto again = game.Dump("again.json");
+    EXPECT_EQ(again["HighScores"][0][3]["name"], "Anonymous");
+    EXPECT_EQ(again["HighScores"][0][3]["points"], points);
+    EXPECT_EQ(again["HighScores"][0][4]["name"], "Old4");
+    EXPECT_EQ(game.Read(ReplayFile(5)), "old 4\n");
+    const TRun check =
+        test::RunGame(game.Args() + " --replay " + (game.Dir() / ReplayFile(4)).string());
+    EXPECT_EQ(check.ExitCode, 0) << check.Output;
+  }
+}
+
+// highscores.dat is saved when the name entry opens (the entry named "Anonymous") and again when
+// the name is confirmed: a crash after either keeps the score, with a demo that is its own.
+TEST(Replays, ACrashAfterTheNameEntryOpensOrEndsKeepsTheTableAndItsDemos) {
+  TGameFolder game;
+  WriteTopHeavyTable(game);
+  const std::string toTheEntry =
+      PlayClassicToTheTable().substr(0, PlayClassicToTheTable().find("at 1000 "));
+  PlayUntilThenKill(game, toTheEntry + "at 990 dump open.json\n", "open.json");
+  const auto open = game.Dump("open.json");
+  ASSERT_EQ(open["NameEntryActive"], 1);
+  const std::int32_t points = open["HighScores"][0][3]["points"];
+  auto table = DecodeHighScores(game.Read("user/highscores.dat"));
+  ASSERT_TRUE(table);
+  EXPECT_EQ((*table)[1][4], (THighScoreEntry{"Anonymous", points}));
+  const TScript demo = ParseScript("demo", game.Read(ReplayFile(4)));
+  ASSERT_TRUE(demo.Game);
+  EXPECT_EQ(demo.Game->Score, points);
+
+  WriteTopHeavyTable(game);
+  std::filesystem::remove_all(game.User() / "replays");
+  PlayUntilThenKill(game, PlayClassicToTheTable() + "at 1020 dump named.json\n", "named.json");
+  table = DecodeHighScores(game.Read("user/highscores.dat"));
+  ASSERT_TRUE(table);
+  EXPECT_EQ((*table)[1][4], (THighScoreEntry{"Zoe", points}));
+  EXPECT_EQ(ParseScript("demo", game.Read(ReplayFile(4))).Game->Score, points);
+}
+
+// What the options page changes is saved when the page is left, not only when the game ends.
+TEST(EndToEnd, SettingsAreSavedWhenTheOptionsPageIsLeft) {
+  TGameFolder game;
+  game.Write("user/config.ini", "[Settings]\nSound volume=3\nMusic volume=2\n");
+  // Down to "Options", in; one step up for the sound; Esc back to the main page.
+  PlayUntilThenKill(game,
+                    "at 10 tap Down\nat 20 tap Enter\nat 40 tap Right\nat 60 tap Esc\n"
+                    "at 80 dump left.json\n",
+                    "left.json");
+  const auto left = game.Dump("left.json");
+  ASSERT_EQ(left["MenuPage"], 0);
+  ASSERT_EQ(left["SoundVolume"], 4);
+  const TIniFile ini((game.User() / "config.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Settings", "Sound volume", -1), 4);
+  EXPECT_EQ(ini.ReadInteger("Settings", "Music volume", -1), 2);
+}
+
+// A first start is not silent: the player's config.ini begins as the game's own default, with
+// volumes to hear. A config.ini without them still means silence, and is not replaced.
+TEST(EndToEnd, AFirstStartGetsTheDefaultSettingsWithSound) {
+  TGameFolder fresh;
+  ASSERT_EQ(fresh.Play("at 3 dump start.json\nat 4 quit\n").ExitCode, 0);
+  const auto start = fresh.Dump("start.json");
+  EXPECT_GT(start["SoundVolume"], 0);
+  EXPECT_GT(start["MusicVolume"], 0);
+  const TIniFile ini((fresh.User() / "config.ini").string());
+  EXPECT_EQ(ini.ReadInteger("Settings", "Sound volume", -1), start["SoundVolume"]);
+  EXPECT_EQ(test::ReadBytes(std::filesystem::path(VZ_GAME_DIR) / "data" / "default-config.ini")
+                .substr(0, 10),
+            fresh.Read("user/config.ini").substr(0, 10));
+
+  TGameFolder own;
+  own.Write("user/config.ini", "[Options]\nVSync=1\n");
+  ASSERT_EQ(own.Play("at 3 dump start.json\nat 4 quit\n").ExitCode, 0);
+  EXPECT_EQ(own.Dump("start.json")["SoundVolume"], 0);
+  EXPECT_EQ(own.Dump("start.json")["MusicVolume"], 0);
+  EXPECT_EQ(own.Read("user/config.ini").rfind("[Options]\nVSync=1\n", 0), 0U);
 }
 
 }  // namespace

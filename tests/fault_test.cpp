@@ -1,6 +1,7 @@
 // Faults from outside, with the real program headless: damaged data files at start-up, a user
-// folder that cannot take the files at shutdown, and a save killed half-way. Whatever happens,
-// the player's config.ini and highscores.dat are never damaged.
+// folder that cannot take the files at shutdown, a save killed half-way, a second copy of the
+// game on the same folder. Whatever happens, the player's config.ini and highscores.dat are never
+// damaged, and every demo kept stays with its entry.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,10 +17,14 @@
 #include <sstream>
 #include <thread>
 
+#include "app/ReplayFiles.h"
+#include "app/Script.h"
 #include "app/Settings.h"
 #include "audio/Music.h"
 #include "audio/Sound.h"
 #include "menu/Menu.h"
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "tests/GameProcess.h"
 
@@ -179,7 +184,9 @@ bool IsGameBackground(const std::string& file) {
 }
 
 TEST_F(DataFaults, AnyDamagedRuleModelOrFontFileStopsStartUpNamingIt) {
-  const auto files = Files("data", [](const std::string&) { return true; });
+  // The first start's settings are read only when the player has no config.ini.
+  const auto files =
+      Files("data", [](const std::string& f) { return f != "data/default-config.ini"; });
   ASSERT_EQ(files.size(), 12U);
   for (const std::string& file : files) {
     // A model file cut short reads its missing numbers as 0: the model loads, partly.
@@ -292,11 +299,16 @@ ls "$user" > "$out/listing"
 };
 
 TEST_F(ShutdownFaults, AFolderThatCannotTakeTheFilesKeepsTheOldOnesAndTheErrorIsReported) {
-  // Old files the game would write differently: its own layout, and no byte past the table.
+  // Old files the game would write differently: its own layout, and a score with a leading zero.
   const std::string config = "[Settings]\nSound volume=4\n";
   THighScoreTable table;
   table[2][1] = {"Bea", 4321};
-  const std::string scores = EncodeHighScores(table) + "#";
+  std::string scores = EncodeHighScores(table);
+  const auto masked = [](char c) {
+    return static_cast<char>(static_cast<std::uint8_t>(c) ^ RankMask[1]);
+  };
+  scores.insert(scores.find(std::string{masked('B'), masked('e'), masked('a'), masked('\xff')}) + 4,
+                1, masked('0'));
   struct Case {
     const char* fault;
     const char* error;  // empty: the files are replaced
@@ -328,57 +340,104 @@ TEST_F(ShutdownFaults, AFolderThatCannotTakeTheFilesKeepsTheOldOnesAndTheErrorIs
   }
 }
 
-// A saver killed at many points of its saves: each time, config.ini and highscores.dat are the old
-// file or the new one, whole.
-TEST(KilledSave, LeavesTheOldFileOrTheNewOneNeverADamagedOne) {
+// The demo of a game of `type` that scored `points`: as much of one as a reader checks.
+std::string DemoOf(int type, std::int32_t points) {
+  TGameDemo demo;
+  demo.Start.GameType = type;
+  demo.EndFrame = 100;
+  demo.Score = points;
+  demo.Keys = "Left=Left";
+  demo.Glass.fill("..........");
+  return GameDemoHeader(demo, 16);
+}
+
+// A saver killed at many points of its saves: each time, config.ini is the old file or the new
+// one, whole; highscores.dat reads whole, each of its entries has its own demo or none, and the
+// next start-up clears every file a save left half-way.
+TEST(KilledSave, LeavesWholeFilesAndEveryDemoWithItsEntry) {
   const fs::path dir = fs::temp_directory_path() / ("vz_killed_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   SetUserDir(dir.string());
-  THighScoreTable tables[2];
-  for (int rank = 1; rank <= 10; ++rank) {
-    tables[0][1][rank] = {"First" + std::to_string(rank), 100 * rank};
-    tables[1][3][rank] = {"Second" + std::to_string(rank), 7 * rank};
-  }
-  // The two versions of each file the saver takes turns at writing.
-  auto save = [&](int version) {
+  constexpr int kType = 2;
+  // The settings take turns; the table of kType takes a new entry at each save, a demo with it,
+  // and then the entry's name, as a game over and its name entry do.
+  auto saveSettings = [&](int version) {
     SoundEffects.Volume = version == 0 ? 2 : 8;
     WriteSettings();
-    HighScores = tables[version];
+  };
+  auto enter = [&](std::mt19937& random) {
+    auto& t = HighScores[kType];
+    int rank = 1 + static_cast<int>(random() % kHighScoreRanks);
+    if (rank > 1 && t[rank - 1].Points - t[rank].Points < 2) rank = 1;
+    const std::int32_t points =
+        rank == 1 ? t[1].Points + 1000 : t[rank].Points + (t[rank - 1].Points - t[rank].Points) / 2;
+    for (int r = kHighScoreRanks; r > rank; --r) t[r] = t[r - 1];
+    t[rank] = {"", points};
+    THighScoreTable saved = HighScores;
+    saved[kType][rank].PlayerName = "Anonymous";
+    SaveNewEntry(kType, rank, DemoOf(kType, points), saved);
+    t[rank].PlayerName = "P" + std::to_string(points);
     SaveHighScores();
   };
-  std::string configs[2], scores[2];
+  std::string configs[2];
   for (int version : {1, 0}) {
-    save(version);
+    saveSettings(version);
     configs[version] = test::ReadBytes(dir / "config.ini");
-    scores[version] = test::ReadBytes(dir / "highscores.dat");
   }
   ASSERT_NE(configs[0], configs[1]);
+  HighScores = THighScoreTable{};
+  fs::create_directories(dir / "replays");
+  for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
+    HighScores[kType][rank] = {"Start", 1000000 * (kHighScoreRanks + 1 - rank)};
+    WriteFileAtomically(ReplayPath(kType, rank), DemoOf(kType, HighScores[kType][rank].Points));
+  }
+  SaveHighScores();
+  // Every file of the user folder, replays/ too.
+  auto files = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+      if (entry.is_regular_file()) names.insert(fs::relative(entry.path(), dir).string());
+    return names;
+  };
+  const std::set<std::string> before = files();
 
   // The kills are spread over two save times, measured here (sanitizers make saves slower).
+  std::mt19937 timingRandom(1);
   const auto timing = std::chrono::steady_clock::now();
-  for (int i = 0; i < 10; ++i) save(i % 2);
+  for (int i = 0; i < 10; ++i) {
+    saveSettings(i % 2);
+    enter(timingRandom);
+  }
   const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
                             std::chrono::steady_clock::now() - timing) /
                         10;
   const auto spread = static_cast<unsigned>(std::max<long>(2 * saveTime.count(), 100));
 
   std::mt19937 random(2024);
-  int interrupted = 0;  // kills that left a temporary file: they landed inside a save
+  int interrupted = 0;  // kills that left a save's file behind: they landed inside a save
+  int demos = 0;
   constexpr int kKills = 300;
   for (int kill = 0; kill < kKills; ++kill) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
+    const unsigned childSeed = random();
     const pid_t saver = fork();
     ASSERT_GE(saver, 0);
     if (saver == 0) {
-      // After a first round (the fresh process's memory is copied as it is touched), tell the
-      // parent the saves are under way, so that the kill's delay is counted from there.
-      save(1);
-      save(0);
+      // Goes on from what the last one left on disk. After a first round (the fresh process's
+      // memory is copied as it is touched), tell the parent the saves are under way, so that the
+      // kill's delay is counted from there.
+      std::mt19937 mine(childSeed);
+      LoadHighScores();
+      saveSettings(1);
+      saveSettings(0);
       const char go = 1;
       if (write(ready[1], &go, 1) != 1) _exit(1);
-      for (int version = 1;; version ^= 1) save(version);
+      for (int version = 1;; version ^= 1) {
+        saveSettings(version);
+        enter(mine);
+      }
     }
     char go = 0;
     ASSERT_EQ(read(ready[0], &go, 1), 1);
@@ -389,21 +448,62 @@ TEST(KilledSave, LeavesTheOldFileOrTheNewOneNeverADamagedOne) {
     int status = 0;
     waitpid(saver, &status, 0);
     const std::string config = test::ReadBytes(dir / "config.ini");
-    const std::string score = test::ReadBytes(dir / "highscores.dat");
     ASSERT_TRUE(config == configs[0] || config == configs[1]) << "kill " << kill << ":\n" << config;
-    ASSERT_TRUE(score == scores[0] || score == scores[1]) << "kill " << kill;
-    bool leftover = false;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-      const std::string name = entry.path().filename().string();
-      if (name != "config.ini" && name != "highscores.dat") {
-        leftover = true;
-        fs::remove(entry.path());
-      }
+    const auto table = DecodeHighScores(test::ReadBytes(dir / "highscores.dat"));
+    ASSERT_TRUE(table) << "kill " << kill;
+    for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
+      const auto demo = ReadReplay(kType, rank);
+      if (!demo) continue;
+      ++demos;
+      const TScript read = ParseScript("demo", *demo);
+      ASSERT_TRUE(read.Game) << "kill " << kill;
+      ASSERT_EQ(read.Game->Score, (*table)[kType][rank].Points)
+          << "kill " << kill << ", rank " << rank;
     }
-    interrupted += leftover ? 1 : 0;
+    // A start-up clears what a save left half-way, and only that.
+    const std::set<std::string> left = files();
+    RemoveSaveLeftovers(ConfigPath());
+    RemoveSaveLeftovers(HighScoresPath());
+    for (int rank = 1; rank <= kHighScoreRanks; ++rank)
+      RemoveSaveLeftovers(ReplayPath(kType, rank));
+    const std::set<std::string> cleared = files();
+    for (const std::string& name : cleared)
+      ASSERT_TRUE(before.count(name) == 1) << "kill " << kill << " left " << name;
+    interrupted += left != cleared ? 1 : 0;
   }
-  std::printf("%d of %d kills landed inside a save\n", interrupted, kKills);
+  std::printf("%d of %d kills landed inside a save; %d demos kept\n", interrupted, kKills, demos);
   EXPECT_GT(interrupted, kKills / 10) << "the kills should land inside saves";
+  EXPECT_GT(demos, kKills * 5) << "most entries keep their demos";
+  SetUserDir("");
+  fs::remove_all(dir);
+}
+
+// A second copy of the game started on the same user folder while the first one saves: its
+// start-up clean-up never takes the first one's save from under it.
+TEST(SecondCopy, NeverClearsAwayASaveInProgress) {
+  const fs::path dir = fs::temp_directory_path() / ("vz_second_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "highscores.dat").string();
+  const std::string big(std::size_t{4} << 20, 'x');  // long enough to be caught half-way
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    try {
+      for (int i = 0; i < 40; ++i) WriteFileAtomically(path, big);
+    } catch (const InOutError&) {
+      _exit(1);
+    }
+    _exit(0);
+  }
+  int cleanUps = 0, status = 0;
+  while (waitpid(first, &status, WNOHANG) == 0) {
+    RemoveSaveLeftovers(path);
+    ++cleanUps;
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "a save of the first copy failed; " << cleanUps << " clean-ups ran meanwhile";
+  EXPECT_EQ(test::ReadBytes(dir / "highscores.dat"), big);
   fs::remove_all(dir);
 }
 

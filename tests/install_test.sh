@@ -23,6 +23,7 @@ cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" || {
 
 share=$prefix/share
 for f in bin/vexel-zuriz share/vexel-zuriz/data/models.dat share/vexel-zuriz/music/theme1.mid \
+         share/vexel-zuriz/data/default-config.ini \
          share/vexel-zuriz/sounds/newgame.wav share/vexel-zuriz/textures/background.jpg \
          share/applications/vexel-zuriz.desktop share/man/man6/vexel-zuriz.6.gz \
          share/doc/vexel-zuriz/copyright share/doc/vexel-zuriz/changelog.gz \
@@ -66,6 +67,9 @@ cd "$tmp/elsewhere"
 env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$tmp/home" \
   "$prefix/bin/vexel-zuriz" --headless --frames 30 --game 1 || fail "the game failed with HOME"
 [ -f "$tmp/home/.config/vexel-zuriz/config.ini" ] || fail "no ~/.config/vexel-zuriz/config.ini"
+# A first start is not silent: config.ini begins as the game's default, with volumes to hear.
+grep -q "^Sound volume = 7" "$tmp/home/.config/vexel-zuriz/config.ini" ||
+  fail "a first start's config.ini has no sound volume"
 [ -s "$tmp/home/.local/share/vexel-zuriz/debug.txt" ] || fail "no ~/.local/share/.../debug.txt"
 [ -f "$tmp/home/.local/share/vexel-zuriz/highscores.dat" ] || fail "no highscores.dat"
 [ ! -e "$tmp/home/.config/vexel-zuriz/debug.txt" ] || fail "debug.txt in the config folder"

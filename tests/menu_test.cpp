@@ -14,6 +14,7 @@
 #include "game/GameState.h"
 #include "menu/MenuDraw.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/RecordingDevice.h"
 #include "render/Display.h"
@@ -233,7 +234,7 @@ TEST(MenuSlider, TheMarkSitsUnderTheStops) {
   EXPECT_FLOAT_EQ(SliderMarkX(0, true), 3.27F);
 }
 
-TEST(HighScoreFile, TablesRoundTripAndDamagedFilesReadSafely) {
+TEST(HighScoreFile, TablesRoundTripAndOnlyWholeFilesRead) {
   THighScoreTable table;
   int points = 1;
   for (auto& type : table) {
@@ -243,22 +244,26 @@ TEST(HighScoreFile, TablesRoundTripAndDamagedFilesReadSafely) {
   table[2][1] = {"", 0};
   EXPECT_EQ(DecodeHighScores(EncodeHighScores(table)), table);
 
+  // Anything but the 40 entries, ending where the file ends, is a damaged file.
   const std::string bytes = EncodeHighScores(table);
-  const THighScoreTable cut = DecodeHighScores(bytes.substr(0, bytes.size() / 2));
-  EXPECT_EQ(cut[1][1], table[1][1]);
-  EXPECT_EQ(cut[4][10], (THighScoreEntry{"", 0})) << "entries past the end are empty";
+  for (const std::string& damaged :
+       {bytes.substr(0, bytes.size() / 2), bytes.substr(0, bytes.size() - 1), std::string(),
+        bytes + "#", bytes + bytes}) {
+    EXPECT_FALSE(DecodeHighScores(damaged)) << damaged.size() << " bytes";
+  }
 
-  // A rank-1 entry of "x" with a score field "12a9" and one of "99999999999".
-  auto entry = [](const std::string& plain) {
+  // Rank 1 of the first table with the score field "12a9", and with "99999999999".
+  table[1][1] = {"x", 0};
+  const std::string rest = EncodeHighScores(table).substr(4);  // past "x", 255, "0", 32
+  auto withFirst = [&](const std::string& plain) {
     std::string out;
     for (char c : plain) out += static_cast<char>(static_cast<std::uint8_t>(c) ^ RankMask[1]);
-    return out;
+    return out + rest;
   };
-  EXPECT_EQ(DecodeHighScores(entry(std::string("x\xff") + "12a9 "))[1][1],
+  EXPECT_EQ((*DecodeHighScores(withFirst(std::string("x\xff") + "12a9 ")))[1][1],
             (THighScoreEntry{"x", 12}));
-  EXPECT_EQ(DecodeHighScores(entry(std::string("x\xff") + "99999999999 "))[1][1].Points,
+  EXPECT_EQ((*DecodeHighScores(withFirst(std::string("x\xff") + "99999999999 ")))[1][1].Points,
             2147483647);
-  EXPECT_EQ(DecodeHighScores(std::string())[1][1], (THighScoreEntry{"", 0}));
 }
 
 class NameEntry : public ::testing::Test {
@@ -336,6 +341,46 @@ TEST(HighScoreSaving, TheFileIsWrittenSafelyAndReadBack) {
   HighScores = THighScoreTable{};
   LoadHighScores();
   EXPECT_EQ(HighScores[3][7], (THighScoreEntry{"mixed Case", 77}));
+  SetUserDir("");
+  fs::remove_all(dir);
+}
+
+std::string FileBytes(const fs::path& path) {
+  return ReadFileIfExists(path.string()).value_or("(missing)");
+}
+
+// A damaged file is never shown nor saved over: the tables start afresh and the file is kept
+// aside, each damaged file under a name of its own.
+TEST(HighScoreSaving, ADamagedFileIsKeptAsideAndTheTablesStartAfresh) {
+  const fs::path dir = fs::temp_directory_path() / ("vz_damaged_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  SetUserDir(dir.string());
+  THighScoreTable table;
+  for (int rank = 1; rank <= kHighScoreRanks; ++rank) table[1][rank] = {"Ann", 100 - rank};
+  const std::string whole = EncodeHighScores(table);
+  const std::pair<std::string, const char*> cases[] = {
+      {whole.substr(0, whole.size() - 3), "highscores.dat.damaged"},
+      {"", "highscores.dat.damaged-2"},
+      {whole + "x", "highscores.dat.damaged-3"},
+  };
+  for (const auto& [bytes, kept] : cases) {
+    SCOPED_TRACE(kept);
+    std::ofstream(dir / "highscores.dat", std::ios::binary) << bytes;
+    ::testing::internal::CaptureStderr();
+    LoadHighScores();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(HighScores[1][1], (THighScoreEntry{"Noname", 0}));
+    EXPECT_FALSE(fs::exists(dir / "highscores.dat"));
+    EXPECT_EQ(FileBytes(dir / kept), bytes);
+    EXPECT_NE(said.find((dir / kept).string()), std::string::npos) << said;
+    EXPECT_NE(FileBytes(dir / "debug.txt").find((dir / kept).string()), std::string::npos);
+  }
+  EXPECT_EQ(FileBytes(dir / "highscores.dat.damaged"), cases[0].first) << "kept as it was";
+  // A save and a start-up's clean-up leave the kept files alone.
+  SaveHighScores();
+  RemoveSaveLeftovers((dir / "highscores.dat").string());
+  for (const auto& [bytes, kept] : cases) EXPECT_EQ(FileBytes(dir / kept), bytes);
   SetUserDir("");
   fs::remove_all(dir);
 }

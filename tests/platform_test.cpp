@@ -196,9 +196,10 @@ TEST(SaveFile, ALinkIsWrittenThroughAndPermissionsStay) {
   EXPECT_EQ(modeOf(dir / "plain"), 0644U);
 
   // A leftover of a killed save through the link sits beside the target and is cleared there.
-  std::ofstream(dir / "dotfiles" / "config.ini.a1B2c3") << "half";
+  const std::string leftover = SaveInProgressName(target.string(), "a1B2c3");
+  std::ofstream(leftover) << "half";
   RemoveSaveLeftovers(link.string());
-  EXPECT_FALSE(fs::exists(dir / "dotfiles" / "config.ini.a1B2c3"));
+  EXPECT_FALSE(fs::exists(leftover));
 
   // A loop of links is refused, naming the file.
   fs::create_symlink(dir / "loop2", dir / "loop1");
