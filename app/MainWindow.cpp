@@ -536,9 +536,11 @@ void TMainWindow::Close() { closing_ = true; }
 void TMainWindow::ResizeWindow(int width, int height) { window_->SetClientSize(width, height); }
 
 void TMainWindow::KeyEvent(int scanCode, bool down, bool byPad) {
-  // While a replay is watched the keys are the demo's: the player's Esc ends the watching.
+  // While a replay is watched the keys are the demo's: the player's Esc ends the watching, and
+  // the Enter its game-over screen asks for ends that screen.
   if (replay_) {
-    if (down && scanCode == SC_ESCAPE) replayStopAsked_ = true;
+    if (down && (scanCode == SC_ESCAPE || (scanCode == SC_RETURN && replay_->ShowsItsEnd())))
+      replayStopAsked_ = true;
     return;
   }
   automation_.RecordKey(frames_, {scanCode, byPad}, down);

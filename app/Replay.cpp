@@ -43,7 +43,13 @@ void TReplay::Begin(TEventKeyboard& keyboard) {
   const TGameStart& start = game_.Start;
   UseVirtualClock(static_cast<std::uint32_t>(start.GameStartTime), 0);
   RestoreGameStart(start);
-  g.TablePosition = kHighScoreRanks + 1;  // a replay ranks nowhere
+  // The replay starts ranking nowhere and is counted against the table without its own entry,
+  // the first of its type with its points (entries of equal points count alike).
+  g.TablePosition = kHighScoreRanks + 1;
+  ReplayedRank = 0;
+  for (int rank = kHighScoreRanks; rank >= 1; --rank) {
+    if (HighScores[g.GameType][rank].Points == game_.Score) ReplayedRank = rank;
+  }
   keyboard.ReleaseAllKeys();
   keys_ = TKeyState{};
   for (const TScriptKeyPress& key : game_.Held) Press(keyboard, key, true);
@@ -127,6 +133,7 @@ void TReplay::Restore(TEventKeyboard& keyboard) {
   g.TurnForward = static_cast<flag>(savedSettings_.TurnForward);
   g.GameType = savedGameType_;
   g.TablePosition = savedTablePosition_;
+  ReplayedRank = 0;
   ActionKeys = savedKeys_;
   g.GameOver = g.Paused = g.AbortAsked = 0;
   g.FadingOut = g.FadeDone = 0;

@@ -33,6 +33,8 @@ class TReplay {
   // Puts back what the run had; the caller moves the menu on.
   void Restore(TEventKeyboard& keyboard);
 
+  // Whether the game has ended as recorded and its game-over screen shows.
+  bool ShowsItsEnd() const { return state_ == TState::Ended; }
   // What differs from the recorded end, once the state is Differs.
   const std::string& Problem() const { return problem_; }
 

@@ -533,6 +533,30 @@ TEST(Replays, AGameThatEntersATableLeavesADemoThatReplaysFromThePageAndTheComman
   EXPECT_EQ(check.ExitCode, 0) << check.Output;
 }
 
+TEST(Replays, AWatchedGameRanksAtItsOwnPlaceAndEnterLeavesItsGameOver) {
+  TGameFolder game;
+  WriteTopHeavyTable(game);
+  ASSERT_EQ(game.Play(PlayClassicToTheTable() + "at 1100 quit\n").ExitCode, 0);
+  const std::string demo = game.Read(ReplayFile(4));
+  const auto end = demo.find("\nend ");
+  ASSERT_NE(end, std::string::npos) << demo;
+  // The replay asked for at frame 60 plays its first frame at 61; its game-over screen then
+  // shows for two seconds (125 frames).
+  const long over = 61 + std::stol(demo.substr(end + 5)) + 40;
+  auto at = [&](int later) { return "at " + std::to_string(over + later); };
+  const TRun run = game.Play("at 10 tap Down\nat 20 tap Down\nat 30 tap Enter\nat 60 tap 4\n" +
+                             at(0) + " dump over.json\n" + at(1) + " tap Enter\n" + at(3) +
+                             " dump left.json\n" + at(4) + " quit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  const auto shown = game.Dump("over.json");
+  EXPECT_EQ(shown["Replay"], true);
+  EXPECT_EQ(shown["GameOver"], 1);
+  EXPECT_EQ(shown["TablePosition"], 4);
+  const auto left = game.Dump("left.json");
+  EXPECT_EQ(left["Replay"], false);
+  EXPECT_EQ(left["MenuPage"], 3);
+}
+
 TEST(Replays, AnOldTableWithoutDemosWorksAsBefore) {
   TGameFolder game;
   WriteTable(game);
