@@ -548,6 +548,13 @@ void TMainWindow::KeyEvent(int scanCode, bool down, bool byPad) {
   keyboard_.SetKey(scanCode, down, byPad);
 }
 
+void TMainWindow::LayOutFixture(const TScriptEvent& fixture) {
+  if (replay_) return;  // a replay's game is the demo's alone, as its keys are
+  automation_.RecordFixture(frames_, fixture);
+  recorder_.Fixture(frames_, ScriptFixtureLine(fixture));
+  ApplyScriptFixture(fixture);
+}
+
 void TMainWindow::TypedCharacter(std::uint8_t ch) {
   // Typed characters go to the name entry while one runs.
   if (MenuState.NameEntryActive != 0) NameEntryKeyPress(ch);

@@ -63,6 +63,7 @@ std::uint32_t TReplay::BeforeFrame(TEventKeyboard& keyboard) {
     if (e.Kind == TScriptEvent::Step) step_ = e.Value;
     if (e.Kind == TScriptEvent::Down || e.Kind == TScriptEvent::Up)
       Press(keyboard, {e.ScanCode, e.ByPad}, e.Kind == TScriptEvent::Down);
+    ApplyScriptFixture(e);  // a game laid out by a script's fixtures is laid out again
   }
   // A window that lost the focus let go of every key: the demo's keys are down again, held by
   // whoever held them.

@@ -557,6 +557,28 @@ TEST(Replays, AWatchedGameRanksAtItsOwnPlaceAndEnterLeavesItsGameOver) {
   EXPECT_EQ(left["MenuPage"], 3);
 }
 
+TEST(Replays, AGameLaidOutByFixturesKeepsDemosThatLayThemOutAgain) {
+  TGameFolder game;
+  WriteTable(game);
+  const std::string recorded = (game.Dir() / "run.vzdemo").string();
+  const TRun run =
+      game.Play(GameOverIntoTheTable() + "at 270 type Zoe\nat 280 tap Enter\nat 290 quit\n",
+                "--record " + recorded);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  // The entry's demo replays to its recorded score and glass.
+  const std::string kept = game.Read(ReplayFile(3));
+  EXPECT_NE(kept.find(" glass 1 1111.11111\n"), std::string::npos) << kept;
+  const TRun check =
+      test::RunGame(game.Args() + " --replay " + (game.Dir() / ReplayFile(3)).string());
+  EXPECT_EQ(check.ExitCode, 0) << check.Output;
+  // The recorded run, played again in another folder, makes the same table.
+  TGameFolder other;
+  WriteTable(other);
+  const TRun again = test::RunGame(other.Args() + " --script " + recorded);
+  ASSERT_EQ(again.ExitCode, 0) << again.Output;
+  EXPECT_TRUE(other.Read("user/highscores.dat") == game.Read("user/highscores.dat"));
+}
+
 TEST(Replays, AnOldTableWithoutDemosWorksAsBefore) {
   TGameFolder game;
   WriteTable(game);
