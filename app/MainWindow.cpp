@@ -456,7 +456,7 @@ void TMainWindow::AfterFrame(bool wasMenu, TBackToMenu back, bool watchAsked) {
       KeepReplay(g.GameType, g.TablePosition, recorder_.Text());
     } catch (const std::exception& e) {
       // The entry stands without its demo: the table matters more than the replay.
-      std::fprintf(stderr, "vexel-zuriz: %s\n", e.what());
+      PrintMessage(e.what());
       DebugLog(e.what());
     }
   }
@@ -478,7 +478,7 @@ void TMainWindow::WatchReplay(int rank) {
     }
     BeginReplay(std::move(demo));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexel-zuriz: %s\n", e.what());
+    PrintMessage(e.what());
     DebugLog(e.what());
     ShowMenuNotice("This replay is damaged");
   }
@@ -498,7 +498,7 @@ void TMainWindow::EndReplay(std::string problem) {
   Scene.ReplayMark = false;
   if (!problem.empty()) {
     const std::string what = "the replay does not reach its recorded end: " + problem;
-    std::fprintf(stderr, "vexel-zuriz: %s\n", what.c_str());
+    PrintMessage(what);
     DebugLog(what);
   }
   ReturnFromReplay();
