@@ -107,6 +107,7 @@ CheckedArray<std::int32_t, 1, kHighScoreRanks> RivalPoints() {
 
 void UpdateTablePosition() {
   TGameState& g = GameState;
+  if (g.TablePosition <= 1) return;  // nothing left to pass
   const auto points = RivalPoints();
   for (int k = g.TablePosition - 1; k >= 1 && points[k] < g.Score; --k) g.TablePosition = k;
 }
