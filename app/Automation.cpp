@@ -6,7 +6,6 @@
 
 #include "app/MainWindow.h"
 #include "app/StateDump.h"
-#include "game/Fixture.h"
 #include "platform/Canvas.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -75,6 +74,10 @@ void TAutomation::RecordTyped(long frame, char ch) {
   if (Recording()) RecordLine(frame, "type " + std::string(1, ch));
 }
 
+void TAutomation::RecordFixture(long frame, const TScriptEvent& fixture) {
+  if (Recording()) RecordLine(frame, ScriptFixtureLine(fixture));
+}
+
 void TAutomation::RecordQuit(long lastFrame) {
   if (Recording()) RecordLine(lastFrame, "quit");
 }
@@ -111,13 +114,9 @@ void TAutomation::BeforeFrame(TMainWindow& window, long frame) {
         }
         break;
       case TScriptEvent::Glass:
-        ApplyFixture({TFixture::GlassRow, static_cast<int>(e.Value), 0, e.Text});
-        break;
       case TScriptEvent::Next:
-        ApplyFixture({TFixture::NextFigure, static_cast<int>(e.Value), e.Turn, {}});
-        break;
       case TScriptEvent::Current:
-        ApplyFixture({TFixture::CurrentFigure, static_cast<int>(e.Value), e.Turn, {}});
+        window.LayOutFixture(e);
         break;
       case TScriptEvent::Window:
         window.ResizeWindow(static_cast<int>(e.Value), e.Height);

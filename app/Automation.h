@@ -2,7 +2,7 @@
 // pictures, state dumps, quitting), the run recorded as a demo in the same script format, and the
 // time demo's frame timings. The main window keeps one for the whole of Run and calls it at fixed
 // points of its loop; everything here reaches the game the way a player's input does, except the
-// fixtures, which go through the rules' own ApplyFixture.
+// fixtures, which the main window lays out through the rules' own ApplyFixture.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,7 @@ class TAutomation {
   // A key or a typed character as the demo records it (nothing when not recording).
   void RecordKey(long frame, TScriptKeyPress key, bool down);
   void RecordTyped(long frame, char ch);
+  void RecordFixture(long frame, const TScriptEvent& fixture);
   // After the loop ends, before shutdown: the demo's closing line.
   void RecordQuit(long lastFrame);
   // After shutdown: writes the demo and prints the time demo's report. A demo that cannot be

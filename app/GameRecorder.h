@@ -1,8 +1,8 @@
 // The recorder every game runs under: from the frame a game begins in to the frame it ends in, it
 // keeps the game's demo in memory (the header of where the game began, then each frame's key
-// changes and clock steps), so that a game that enters a high-score table can leave its demo
-// beside the table. One lives in the main window for the whole run; each new game starts it
-// afresh and the demo of a game that enters no table is dropped.
+// changes, script fixtures and clock steps), so that a game that enters a high-score table can
+// leave its demo beside the table. One lives in the main window for the whole run; each new game
+// starts it afresh and the demo of a game that enters no table is dropped.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,10 @@ class TGameRecorder {
   void Key(long frame, TScriptKeyPress key, bool down) {
     if (!recording_) return;
     if (const std::string line = ScriptKeyLine(key, down); !line.empty()) Line(frame, line);
+  }
+  // A script's fixture laid out before frame `frame`'s key poll, as its script line.
+  void Fixture(long frame, const std::string& line) {
+    if (recording_) Line(frame, line);
   }
   // After frame `frame` in which the game ended: notes its score, lines and glass; the demo is
   // whole.

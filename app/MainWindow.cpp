@@ -501,7 +501,7 @@ void TMainWindow::WatchReplay(int rank) {
     }
     BeginReplay(std::move(demo));
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "vexel-zuriz: %s\n", e.what());
+    PrintMessage(e.what());
     DebugLog(e.what());
     ShowMenuNotice("This replay is damaged");
   }
@@ -521,7 +521,7 @@ void TMainWindow::EndReplay(std::string problem) {
   Scene.ReplayMark = false;
   if (!problem.empty()) {
     const std::string what = "the replay does not reach its recorded end: " + problem;
-    std::fprintf(stderr, "vexel-zuriz: %s\n", what.c_str());
+    PrintMessage(what);
     DebugLog(what);
   }
   ReturnFromReplay();
@@ -559,14 +559,23 @@ void TMainWindow::Close() { closing_ = true; }
 void TMainWindow::ResizeWindow(int width, int height) { window_->SetClientSize(width, height); }
 
 void TMainWindow::KeyEvent(int scanCode, bool down, bool byPad) {
-  // While a replay is watched the keys are the demo's: the player's Esc ends the watching.
+  // While a replay is watched the keys are the demo's: the player's Esc ends the watching, and
+  // the Enter its game-over screen asks for ends that screen.
   if (replay_) {
-    if (down && scanCode == SC_ESCAPE) replayStopAsked_ = true;
+    if (down && (scanCode == SC_ESCAPE || (scanCode == SC_RETURN && replay_->ShowsItsEnd())))
+      replayStopAsked_ = true;
     return;
   }
   automation_.RecordKey(frames_, {scanCode, byPad}, down);
   recorder_.Key(frames_, {scanCode, byPad}, down);
   keyboard_.SetKey(scanCode, down, byPad);
+}
+
+void TMainWindow::LayOutFixture(const TScriptEvent& fixture) {
+  if (replay_) return;  // a replay's game is the demo's alone, as its keys are
+  automation_.RecordFixture(frames_, fixture);
+  recorder_.Fixture(frames_, ScriptFixtureLine(fixture));
+  ApplyScriptFixture(fixture);
 }
 
 void TMainWindow::TypedCharacter(std::uint8_t ch) {

@@ -53,6 +53,9 @@ class TMainWindow {
   // --record).
   void KeyEvent(int scanCode, bool down, bool byPad = false);
   void TypedCharacter(std::uint8_t ch);
+  // A script's fixture laid out before the frame's key poll, and noted in the demos being
+  // recorded (--record's and the running game's), so that they replay the same game.
+  void LayOutFixture(const TScriptEvent& fixture);
   // The window's inside becomes width x height pixels, as when the player drags its border.
   void ResizeWindow(int width, int height);
   // Ends start-up or the frame in progress: everything released, a message shown, no more frames.

@@ -43,7 +43,13 @@ void TReplay::Begin(TEventKeyboard& keyboard) {
   const TGameStart& start = game_.Start;
   UseVirtualClock(static_cast<std::uint32_t>(start.GameStartTime), 0);
   RestoreGameStart(start);
-  g.TablePosition = kHighScoreRanks + 1;  // a replay ranks nowhere
+  // The replay starts ranking nowhere and is counted against the table without its own entry,
+  // the first of its type with its points (entries of equal points count alike).
+  g.TablePosition = kHighScoreRanks + 1;
+  ReplayedRank = 0;
+  for (int rank = kHighScoreRanks; rank >= 1; --rank) {
+    if (HighScores[g.GameType][rank].Points == game_.Score) ReplayedRank = rank;
+  }
   keyboard.ReleaseAllKeys();
   keys_ = TKeyState{};
   for (const TScriptKeyPress& key : game_.Held) Press(keyboard, key, true);
@@ -57,6 +63,7 @@ std::uint32_t TReplay::BeforeFrame(TEventKeyboard& keyboard) {
     if (e.Kind == TScriptEvent::Step) step_ = e.Value;
     if (e.Kind == TScriptEvent::Down || e.Kind == TScriptEvent::Up)
       Press(keyboard, {e.ScanCode, e.ByPad}, e.Kind == TScriptEvent::Down);
+    ApplyScriptFixture(e);  // a game laid out by a script's fixtures is laid out again
   }
   // A window that lost the focus let go of every key: the demo's keys are down again, held by
   // whoever held them.
@@ -127,6 +134,7 @@ void TReplay::Restore(TEventKeyboard& keyboard) {
   g.TurnForward = static_cast<flag>(savedSettings_.TurnForward);
   g.GameType = savedGameType_;
   g.TablePosition = savedTablePosition_;
+  ReplayedRank = 0;
   ActionKeys = savedKeys_;
   g.GameOver = g.Paused = g.AbortAsked = 0;
   g.FadingOut = g.FadeDone = 0;

@@ -1,6 +1,6 @@
 // Watching a game's demo: the game begins again from the demo's header, each frame takes the
-// demo's key changes and clock step, and the end is checked against the recorded one (the frame,
-// the score, the lines and the glass). What the run had before (its clock, generator, rules'
+// demo's key changes, fixtures and clock step, and the end is checked against the recorded one (the
+// frame, the score, the lines and the glass). What the run had before (its clock, generator, rules'
 // settings and the game record's place in the menu) comes back when the replay is over, so that
 // watching never touches the tables or the player's settings.
 #pragma once
@@ -33,6 +33,8 @@ class TReplay {
   // Puts back what the run had; the caller moves the menu on.
   void Restore(TEventKeyboard& keyboard);
 
+  // Whether the game has ended as recorded and its game-over screen shows.
+  bool ShowsItsEnd() const { return state_ == TState::Ended; }
   // What differs from the recorded end, once the state is Differs.
   const std::string& Problem() const { return problem_; }
 

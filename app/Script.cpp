@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "game/Fixture.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Keyboard.h"
@@ -373,6 +374,33 @@ std::string ScriptKeyLine(TScriptKeyPress key, bool down) {
   std::string line = down ? "down " : "up ";
   line += name;
   return line;
+}
+
+std::string ScriptFixtureLine(const TScriptEvent& e) {
+  switch (e.Kind) {
+    case TScriptEvent::Glass:
+      return "glass " + std::to_string(e.Value) + " " + e.Text;
+    case TScriptEvent::Next:
+    case TScriptEvent::Current:
+      return (e.Kind == TScriptEvent::Next ? "next " : "current ") + std::to_string(e.Value) + " " +
+             std::to_string(e.Turn);
+    default:
+      return {};
+  }
+}
+
+void ApplyScriptFixture(const TScriptEvent& e) {
+  const int value = static_cast<int>(e.Value);
+  switch (e.Kind) {
+    case TScriptEvent::Glass:
+      return ApplyFixture({TFixture::GlassRow, value, 0, e.Text});
+    case TScriptEvent::Next:
+      return ApplyFixture({TFixture::NextFigure, value, e.Turn, {}});
+    case TScriptEvent::Current:
+      return ApplyFixture({TFixture::CurrentFigure, value, e.Turn, {}});
+    default:
+      return;
+  }
 }
 
 TScript ParseScript(const std::string& fileName, const std::string& text) {

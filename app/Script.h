@@ -85,6 +85,13 @@ struct TScriptEvent {
   int Line = 0;
 };
 
+// A fixture event's line as scripts write it ("glass 3 11.1111111", "next 2 1"); "" for any other
+// event.
+std::string ScriptFixtureLine(const TScriptEvent& e);
+// Lays out a fixture event's position through the rules' ApplyFixture; any other event is left
+// alone.
+void ApplyScriptFixture(const TScriptEvent& e);
+
 // A game's demo header: where the game began and how it ended.
 struct TGameDemo {
   TGameStart Start;

@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", run.Screenshot, "Write the last frame as a PNG file at the end");
   std::string timeDemo, windowSize;
   app.add_option("--window", windowSize,
-                 "The window's size inside its frame, WIDTHxHEIGHT (default 704x528)");
+                 "The window's size inside its frame, WIDTHxHEIGHT from 64x48 up to "
+                 "16384x16384 (default 704x528)");
   long clockStart = -1;
   app.add_option("--script", run.Script,
                  "Run the key script FILE (a virtual clock, seed 0 unless --seed)");
@@ -150,7 +151,8 @@ int main(int argc, char** argv) {
     char x = 0;
     if (std::sscanf(windowSize.c_str(), "%d%c%d", &w, &x, &h) != 3 || x != 'x' || w < 64 ||
         h < 48 || w > 16384 || h > 16384) {
-      vz::PrintMessage("--window takes WIDTHxHEIGHT, for example 1024x768");
+      vz::PrintMessage(
+          "--window takes WIDTHxHEIGHT, from 64x48 up to 16384x16384, for example 1024x768");
       return 2;
     }
     run.WindowWidth = w;

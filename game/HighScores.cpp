@@ -13,6 +13,7 @@ namespace vz {
 
 THighScoreTable HighScores;
 bool HighScoresLoaded = false;
+std::int32_t ReplayedRank = 0;
 
 // Part of the file format: every byte of an entry is XORed with its rank's mask.
 const CheckedArray<std::uint8_t, 1, kHighScoreRanks> RankMask = [] {
@@ -115,11 +116,21 @@ void LoadHighScores() {
 
 void SaveHighScores() { WriteFileAtomically(HighScoresPath(), EncodeHighScores(HighScores)); }
 
+CheckedArray<std::int32_t, 1, kHighScoreRanks> RivalPoints() {
+  const auto& table = HighScores[GameState.GameType];
+  CheckedArray<std::int32_t, 1, kHighScoreRanks> points;
+  for (int rank = 1, from = 1; rank <= kHighScoreRanks; ++rank, ++from) {
+    if (from == ReplayedRank) ++from;
+    points[rank] = from <= kHighScoreRanks ? table[from].Points : 0;
+  }
+  return points;
+}
+
 void UpdateTablePosition() {
   TGameState& g = GameState;
-  for (int k = g.TablePosition - 1; k >= 1 && HighScores[g.GameType][k].Points < g.Score; --k) {
-    g.TablePosition = k;
-  }
+  if (g.TablePosition <= 1) return;  // nothing left to pass
+  const auto points = RivalPoints();
+  for (int k = g.TablePosition - 1; k >= 1 && points[k] < g.Score; --k) g.TablePosition = k;
 }
 
 bool EnterHighScore() {

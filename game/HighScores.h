@@ -51,8 +51,16 @@ extern const CheckedArray<std::uint8_t, 1, kHighScoreRanks> RankMask;
 std::string EncodeHighScores(const THighScoreTable& table);
 std::optional<THighScoreTable> DecodeHighScores(const std::string& bytes);
 
-// Raises TablePosition past every entry of the running game's type with strictly fewer points
-// than Score. Runs once per game frame.
+// While the replay of a table entry is watched, that entry's rank in its game type's table: the
+// replayed game is counted against the table without its own entry. 0 at any other time.
+extern std::int32_t ReplayedRank;
+// The points of ranks 1..10 that the running game is counted against: its type's table, without
+// the replayed entry while a replay is watched (the ranks below it move up, and the last one holds
+// a new table's 0 points).
+CheckedArray<std::int32_t, 1, kHighScoreRanks> RivalPoints();
+
+// Raises TablePosition past every rank of RivalPoints with strictly fewer points than Score. Runs
+// once per game frame.
 void UpdateTablePosition();
 
 // At the end of a game over: when TablePosition is 10 or better, enters Score there with an empty

@@ -1,6 +1,7 @@
 #include "platform/MidiSynth.h"
 
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
 #include <vector>
+
+#include "platform/Terminal.h"
 
 namespace vz {
 
@@ -32,12 +36,28 @@ constexpr double kReverbLevel = 0.7;
 constexpr float kStereoWidth = 0.75F;
 
 // Warnings (an instrument missing from the SoundFont, say) would be printed for every note;
-// errors still reach stderr.
-void QuietFluidLog() {
+// errors reach stderr as the program's own messages. So do those of FluidSynth's DLS reader
+// (libinstpatch), which go through GLib's log: GLib's debug and info lines stay unsaid, as its own
+// handler keeps them.
+void RouteFluidLog() {
   static std::once_flag once;
   std::call_once(once, [] {
+    g_log_set_default_handler(
+        [](const gchar*, GLogLevelFlags level, const gchar* message, gpointer) {
+          if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
+          PrintMessage(std::string("FluidSynth: ") + (message != nullptr ? message : ""));
+        },
+        nullptr);
     for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
       fluid_set_log_function(level, nullptr, nullptr);
+    for (int level : {FLUID_PANIC, FLUID_ERR}) {
+      fluid_set_log_function(
+          level,
+          [](int, const char* message, void*) {
+            PrintMessage(std::string("FluidSynth: ") + (message != nullptr ? message : ""));
+          },
+          nullptr);
+    }
   });
 }
 
@@ -188,7 +208,7 @@ struct TMidiSynth::TFluid {
 };
 
 std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* error) {
-  QuietFluidLog();
+  RouteFluidLog();
   std::unique_ptr<TMidiSynth> synth(new TMidiSynth);
   synth->rate_ = sampleRate;
   synth->fluid_ = std::make_unique<TFluid>();

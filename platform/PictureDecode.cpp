@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <optional>
+#include <string_view>
 
+#include "platform/Errors.h"
+#include "platform/Files.h"
 #include "platform/Picture.h"
 
 namespace vz {
@@ -88,8 +92,22 @@ bool HasTgaName(const std::string& path) {
 }
 
 TSurface DecodePicture(const std::string& path) {
+  // Read as every data file is: a FIFO or a device in a picture's place is refused, not waited on.
+  std::optional<std::string> bytes;
+  try {
+    bytes = ReadFileIfExists(path, kMaxPictureFileBytes);
+  } catch (const InOutError& e) {
+    std::string_view reason = e.what();
+    if (reason.substr(0, path.size() + 2) == path + ": ") reason.remove_prefix(path.size() + 2);
+    SDL_SetError("%s", std::string(reason).c_str());
+    return nullptr;
+  }
+  if (!bytes) {
+    SDL_SetError("no such file");
+    return nullptr;
+  }
   return Capped([&]() -> SDL_Surface* {
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_RWops* file = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (file == nullptr) return nullptr;
     SDL_Surface* picture = nullptr;
     if (HasTgaName(path)) {

@@ -25,8 +25,14 @@ struct TSurfaceFree {
 };
 using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
 
-// The picture at `path` as its decoder gives it; empty when it is missing, cannot be decoded or
-// is too large, with the reason in SDL_GetError().
+// The most bytes a picture's file may hold: the largest picture's pixels at four bytes each, and
+// room for its header.
+inline constexpr std::size_t kMaxPictureFileBytes =
+    std::size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (std::size_t{1} << 20);
+
+// The picture at `path` as its decoder gives it; empty when it is missing, is no regular file
+// (read as every data file, see Files.h), cannot be decoded or is too large, with the reason in
+// SDL_GetError().
 TSurface DecodePicture(const std::string& path);
 // The picture in another SDL pixel format; empty, with the reason in SDL_GetError(), when there
 // is not the memory for it.

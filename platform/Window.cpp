@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Keyboard.h"
+#include "platform/PictureDecode.h"
 #include "platform/Terminal.h"
 
 namespace vz {
@@ -491,13 +492,12 @@ void TWindow::SetFullScreen(bool fullScreen) {
 }
 
 bool TWindow::SetIcon(const std::string& pngFile, std::string* error) {
-  SDL_Surface* icon = IMG_Load(pngFile.c_str());
-  if (icon == nullptr) {
+  const TSurface icon = DecodePicture(pngFile);
+  if (!icon) {
     *error = pngFile + ": cannot read the picture: " + SDL_GetError();
     return false;
   }
-  SDL_SetWindowIcon(Sdl(window_), icon);  // SDL keeps its own copy
-  SDL_FreeSurface(icon);
+  SDL_SetWindowIcon(Sdl(window_), icon.get());  // SDL keeps its own copy
   return true;
 }
 

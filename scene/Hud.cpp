@@ -61,9 +61,9 @@ void DrawHudTexts() {
     Text(4, 5, GameTypeName(g.GameType), kTypeNameX[g.GameType - 1], 1.1F);
   }
   if (g.TablePosition >= 2) {
-    const auto& table = HighScores[g.GameType];
-    Text(1, 4, "Next Score: " + std::to_string(table[g.TablePosition - 1].Points), 6.7F, -1.8F);
-    Text(1, 4, "Best Score: " + std::to_string(table[1].Points), 6.7F, -3.0F);
+    const auto points = RivalPoints();
+    Text(1, 4, "Next Score: " + std::to_string(points[g.TablePosition - 1]), 6.7F, -1.8F);
+    Text(1, 4, "Best Score: " + std::to_string(points[1]), 6.7F, -3.0F);
   } else {
     Text(2, 4, "You are the best! ", 6.3F, -1.8F);
     Text(2, 4, "Best Score: " + std::to_string(g.Score), 6.65F, -3.0F);

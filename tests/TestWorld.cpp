@@ -5,6 +5,7 @@
 #include "game/FigShapes.h"
 #include "game/Fixture.h"
 #include "game/GameFrame.h"
+#include "game/HighScores.h"
 #include "game/StateScreens.h"
 #include "menu/Menu.h"
 #include "platform/Clock.h"
@@ -29,6 +30,7 @@ void StartFreshGame(std::uint32_t clockStart, std::uint64_t seed) {
   UseVirtualClock(clockStart, 16);
   SeedRandom(seed);
   GameState = TGameState{};
+  ReplayedRank = 0;
   CreateRuleObjects();
   NewGame();
   ClearSoundRequests();

@@ -136,6 +136,8 @@ TEST_F(GameRun, BadArgumentsAreRefusedWithExitCode2AndAPlainMessageBeforeAnythin
       {"--game 5", "from 1 to 4"},
       {"--seed -1", "0 or more"},
       {"--clock-start 4294967296", "from 0 to 4294967295"},
+      {"--window 10x10", "--window takes WIDTHxHEIGHT, from 64x48 up to 16384x16384"},
+      {"--window 16385x600", "from 64x48 up to 16384x16384"},
       {"--no-such-option", "--no-such-option"},
       {"--frames", "--frames"},
       {"--user-dir ''", "--user-dir: needs a value"},

@@ -536,6 +536,52 @@ TEST(Replays, AGameThatEntersATableLeavesADemoThatReplaysFromThePageAndTheComman
   EXPECT_EQ(check.ExitCode, 0) << check.Output;
 }
 
+TEST(Replays, AWatchedGameRanksAtItsOwnPlaceAndEnterLeavesItsGameOver) {
+  TGameFolder game;
+  WriteTopHeavyTable(game);
+  ASSERT_EQ(game.Play(PlayClassicToTheTable() + "at 1100 quit\n").ExitCode, 0);
+  const std::string demo = game.Read(ReplayFile(4));
+  const auto end = demo.find("\nend ");
+  ASSERT_NE(end, std::string::npos) << demo;
+  // The replay asked for at frame 60 plays its first frame at 61; its game-over screen then
+  // shows for two seconds (125 frames).
+  const long over = 61 + std::stol(demo.substr(end + 5)) + 40;
+  auto at = [&](int later) { return "at " + std::to_string(over + later); };
+  const TRun run = game.Play("at 10 tap Down\nat 20 tap Down\nat 30 tap Enter\nat 60 tap 4\n" +
+                             at(0) + " dump over.json\n" + at(1) + " tap Enter\n" + at(3) +
+                             " dump left.json\n" + at(4) + " quit\n");
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  const auto shown = game.Dump("over.json");
+  EXPECT_EQ(shown["Replay"], true);
+  EXPECT_EQ(shown["GameOver"], 1);
+  EXPECT_EQ(shown["TablePosition"], 4);
+  const auto left = game.Dump("left.json");
+  EXPECT_EQ(left["Replay"], false);
+  EXPECT_EQ(left["MenuPage"], 3);
+}
+
+TEST(Replays, AGameLaidOutByFixturesKeepsDemosThatLayThemOutAgain) {
+  TGameFolder game;
+  WriteTable(game);
+  const std::string recorded = (game.Dir() / "run.vzdemo").string();
+  const TRun run =
+      game.Play(GameOverIntoTheTable() + "at 270 type Zoe\nat 280 tap Enter\nat 290 quit\n",
+                "--record " + recorded);
+  ASSERT_EQ(run.ExitCode, 0) << run.Output;
+  // The entry's demo replays to its recorded score and glass.
+  const std::string kept = game.Read(ReplayFile(3));
+  EXPECT_NE(kept.find(" glass 1 1111.11111\n"), std::string::npos) << kept;
+  const TRun check =
+      test::RunGame(game.Args() + " --replay " + (game.Dir() / ReplayFile(3)).string());
+  EXPECT_EQ(check.ExitCode, 0) << check.Output;
+  // The recorded run, played again in another folder, makes the same table.
+  TGameFolder other;
+  WriteTable(other);
+  const TRun again = test::RunGame(other.Args() + " --script " + recorded);
+  ASSERT_EQ(again.ExitCode, 0) << again.Output;
+  EXPECT_TRUE(other.Read("user/highscores.dat") == game.Read("user/highscores.dat"));
+}
+
 TEST(Replays, AnOldTableWithoutDemosWorksAsBefore) {
   TGameFolder game;
   WriteTable(game);

@@ -262,6 +262,16 @@ TEST_F(HudTest, TheRowsThatDependOnThePositionAndTheGameType) {
   }
 }
 
+TEST_F(HudTest, AReplayOfTheBestGameComparesItWithTheRestOfTheTable) {
+  ReplayedRank = 1;
+  GameState.GameType = 1;
+  GameState.TablePosition = 2;
+  GameState.Score = 850;
+  EXPECT_TRUE(Shows("Next Score: 900"));
+  EXPECT_TRUE(Shows("Best Score: 900"));
+  ReplayedRank = 0;
+}
+
 TEST_F(HudTest, ColumnsArePlacedBesideTheGlassAtFullOpacity) {
   GameState.GameType = 2;
   GameState.TablePosition = 11;

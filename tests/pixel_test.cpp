@@ -3,14 +3,19 @@
 // the matrices put them. Also the picture loader, whose textures these tests draw.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -876,6 +881,27 @@ TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
     EXPECT_FALSE(texture) << c.path;
     EXPECT_NE(error.find(c.path), std::string::npos) << error;
   }
+}
+
+// A FIFO in a texture's place is refused as every data file's reader refuses one, at once, not
+// waited on for a writer that never comes.
+TEST(TextureLoader, ATextureThatIsAFifoIsRefusedWithoutWaiting) {
+  const TTempFile fifo("bmp");
+  ASSERT_EQ(mkfifo(fifo.Path().c_str(), 0600), 0);
+  auto loading = std::async(std::launch::async, [&] {
+    TRecordingDevice device;
+    TTextureRef texture;
+    std::string error;
+    EXPECT_TRUE(Failed(
+        LoadTextureFromFile(device, fifo.Path(), FormatA8R8G8B8, kNoColorKey, &texture, &error)));
+    return error;
+  });
+  const bool answered = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  // A loader that waits lets go when a writer comes and leaves at once.
+  if (!answered) close(open(fifo.Path().c_str(), O_WRONLY | O_CLOEXEC));
+  EXPECT_TRUE(answered) << "the loader waits on the FIFO";
+  const std::string error = loading.get();
+  EXPECT_NE(error.find(fifo.Path() + ": not a regular file"), std::string::npos) << error;
 }
 
 // The decoder would allocate and clear a picture's pixels from its header's size before reading

@@ -315,6 +315,26 @@ TEST(SoundFontSubset, ASoundFontThatCannotBeCutDownIsLoadedWhole) {
   fs::remove(path);
 }
 
+// FluidSynth's own complaints about a damaged SoundFont, and those of the DLS reader it tries next,
+// reach the terminal as the program's messages, not under FluidSynth's or GLib's name.
+TEST(SoundFontSubset, TheSynthesizersOwnErrorsCarryTheProgramsName) {
+  const fs::path path =
+      fs::temp_directory_path() / ("vz-not-a-soundfont-" + std::to_string(getpid()) + ".sf2");
+  std::ofstream(path, std::ios::binary)
+      << std::string("RIFF\x0c\x00\x00\x00sfbkLIST\x00\x00\x00\x00", 20);
+  std::string error;
+  std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(44100, &error);
+  ASSERT_TRUE(synth) << error;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(synth->LoadSoundFont(path.string(), &error));
+  const std::string said = testing::internal::GetCapturedStderr();
+  fs::remove(path);
+  EXPECT_FALSE(said.empty()) << "FluidSynth said nothing";
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("vexel-zuriz: FluidSynth: ", 0), 0U) << line;
+}
+
 // The notes of a song: each on the program and bank its channel had chosen when it started,
 // from program 0 (the drum channel on the drum bank).
 TEST(SoundFontSubset, PlayedNotesFollowProgramChangesAndBankSelectsInTime) {

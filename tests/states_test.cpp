@@ -215,6 +215,32 @@ TEST(HighScoreTable, ThePositionClimbsOnlyPastStrictlyLowerScores) {
   }
 }
 
+TEST(HighScoreTable, AReplayedGameIsCountedAgainstTheTableWithoutItsOwnEntry) {
+  struct Case {
+    int replayed, score, position;
+  };
+  // The table holds each replayed game's own score at its rank (ranks 1 and 2 tie); left out,
+  // the game ends at its own rank, below the entries of equal points.
+  const Case cases[] = {{1, 1000, 2}, {2, 1000, 2}, {4, 700, 4}, {10, 100, 10}, {10, 0, 11}};
+  for (const Case& c : cases) {
+    test::TPlayer player(3);
+    SetTable(3, {1000, 1000, 800, 700, 600, 500, 400, 300, 200, 100});
+    ReplayedRank = c.replayed;
+    GameState.Score = c.score;
+    UpdateTablePosition();
+    EXPECT_EQ(GameState.TablePosition, c.position) << "replaying rank " << c.replayed;
+  }
+  // The ranks below the left-out one move up, and the last holds a new table's zero.
+  test::TPlayer player(3);
+  SetTable(3, {1000, 1000, 800, 700, 600, 500, 400, 300, 200, 100});
+  ReplayedRank = 3;
+  const auto points = RivalPoints();
+  EXPECT_EQ(points[2], 1000);
+  EXPECT_EQ(points[3], 700);
+  EXPECT_EQ(points[10], 0);
+  ReplayedRank = 0;
+}
+
 TEST(HighScoreTable, InsertingAtRankTenReplacesOnlyTheLastEntry) {
   test::TPlayer player(4);
   SetTable(4, {100, 90, 80, 70, 60, 50, 40, 30, 20, 10});
