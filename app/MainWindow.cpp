@@ -520,6 +520,13 @@ void TMainWindow::RenderFrame() {
   TRenderDevice& device = *Gpu.Device;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
+  // Only one of the two screen-sized backgrounds is held at a time: the menu's and a game's are
+  // never on screen together, and each is loaded again when its screen comes back.
+  if (GameState.MenuMode != 0) {
+    ForgetGameBackgrounds();
+  } else {
+    ForgetBackgroundTexture();
+  }
   if (options_.BackgroundOnly) {
     GameState.MenuMode != 0 ? DrawBackground() : DrawGameBackground(GameState.GameType);
   } else if (GameState.MenuMode != 0) {

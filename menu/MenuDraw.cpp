@@ -211,6 +211,7 @@ void DrawCreditsPage() {
 }  // namespace
 
 void DrawBackground() {
+  if (!MenuGraphics.BackgroundLoaded) LoadBackgroundTexture();
   Device().SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
   Device().SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
   DrawQuad(MenuGraphics.BackgroundTexture, MatrixScaling(36, 26.25F, 1) * At(0, 0, 5));
@@ -265,6 +266,12 @@ void LoadTitleTexture() {
 
 void LoadBackgroundTexture() {
   LoadPictureTextures({kMenuBackgroundBitmap}, &MenuGraphics.BackgroundTexture, kNoColorKey);
+  MenuGraphics.BackgroundLoaded = true;
+}
+
+void ForgetBackgroundTexture() {
+  MenuGraphics.BackgroundTexture.reset();
+  MenuGraphics.BackgroundLoaded = false;
 }
 
 void CreateMenuBrick() {
@@ -278,7 +285,7 @@ void FreeMenu() {
   }
   for (TTextureRef& t : mg.ValuePictures) t.reset();
   mg.TitleTexture.reset();
-  mg.BackgroundTexture.reset();
+  ForgetBackgroundTexture();
   mg.PanelQuad.reset();
   Gpu.PictureQuad.reset();
   mg.MenuBrick.reset();
