@@ -59,6 +59,7 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
                  EncodeTexel(format, pixel));
     }
   }
+  argb.reset();  // before the upload, which holds the texels in the driver beside ours
   made->UnlockRect();
   *texture = std::move(made);
   return kResultOk;
