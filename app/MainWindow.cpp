@@ -273,9 +273,7 @@ void TMainWindow::RestoreDevice() {
   InitTexturesBreakGameStates();
   ForgetGameBackgrounds();
   LoadSparkTextures();
-  LoadMenuTextures();
-  LoadTitleTexture();
-  LoadBackgroundTexture();
+  LoadMenuPictures();
   LoadFonts();
   DebugLog("Ready");
 }
@@ -348,9 +346,7 @@ void TMainWindow::InitAll() {
     CreateRuleObjects();
     DebugLog("garbage - done");
     ForgetGameBackgrounds();
-    LoadMenuTextures();
-    LoadTitleTexture();
-    LoadBackgroundTexture();
+    LoadMenuPictures();
     LoadSparkTextures();
     DebugLog("Many Textures - done");
     InitPictureQuad();
@@ -520,12 +516,12 @@ void TMainWindow::RenderFrame() {
   TRenderDevice& device = *Gpu.Device;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
-  // Only one of the two screen-sized backgrounds is held at a time: the menu's and a game's are
-  // never on screen together, and each is loaded again when its screen comes back.
+  // The menu's pictures and a game's background are never on screen together: only the ones
+  // shown are held, and the others are loaded again when their screen comes back.
   if (GameState.MenuMode != 0) {
     ForgetGameBackgrounds();
   } else {
-    ForgetBackgroundTexture();
+    ForgetMenuPictures();
   }
   if (options_.BackgroundOnly) {
     GameState.MenuMode != 0 ? DrawBackground() : DrawGameBackground(GameState.GameType);
