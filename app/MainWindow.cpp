@@ -290,9 +290,7 @@ void TMainWindow::RestoreDevice() {
   InitTexturesBreakGameStates();
   ForgetGameBackgrounds();
   LoadSparkTextures();
-  LoadMenuTextures();
-  LoadTitleTexture();
-  LoadBackgroundTexture();
+  LoadMenuPictures();
   LoadFonts();
   DebugLog("Ready");
 }
@@ -365,9 +363,7 @@ void TMainWindow::InitAll() {
     CreateRuleObjects();
     DebugLog("garbage - done");
     ForgetGameBackgrounds();
-    LoadMenuTextures();
-    LoadTitleTexture();
-    LoadBackgroundTexture();
+    LoadMenuPictures();
     LoadSparkTextures();
     DebugLog("Many Textures - done");
     InitPictureQuad();
@@ -543,6 +539,13 @@ void TMainWindow::RenderFrame() {
   TRenderDevice& device = *Gpu.Device;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
+  // The menu's pictures and a game's background are never on screen together: only the ones
+  // shown are held, and the others are loaded again when their screen comes back.
+  if (GameState.MenuMode != 0) {
+    ForgetGameBackgrounds();
+  } else {
+    ForgetMenuPictures();
+  }
   if (options_.BackgroundOnly) {
     GameState.MenuMode != 0 ? DrawBackground() : DrawGameBackground(GameState.GameType);
   } else if (GameState.MenuMode != 0) {

@@ -8,11 +8,20 @@
 # Each run prints, and the last lines give the medians of:
 #   start-up   seconds from launch to the first frame drawn and a normal exit (--frames 1), and
 #              the CPU time it took (user and system, all threads: the figure a busy machine
-#              disturbs least)
+#              disturbs least); beside it the floor's (below) to one frame and exit, run right
+#              before the game's, and the ratio of the pair
 #   menu cores the process's CPU time, all threads, over 8 s on the untouched, focused main menu,
 #              divided by 8 s (1 = one core busy)
-#   peak RSS   VmHWM after the menu and about 30 s of an "Advanced" game played with keys
+#   peak RSS   VmHWM after the menu and about 30 s of an "Advanced" game played with keys; beside
+#              it the floor's peak over its 300 frames, and the difference
 #   audio      the RMS level of what reached the sound device (0 would mean silence)
+# The floor is the bare OpenGL program every figure of memory and start-up is set against: an SDL2
+# window of the same size with an OpenGL 3.3 core context, one shader and one texture, nothing of
+# the game. Its source is kept outside this project, in the shared folder beside the checkout
+# (../shared/floor/floor.c; VZ_FLOOR_SOURCE names another place). It is built as it is, with
+#   cc -O2 floor.c $(pkg-config --cflags --libs sdl2 epoxy)
+# and run as the game runs: the same display, LP_NUM_THREADS=0 (which the game itself chooses at
+# this size), no audio. Without the source the floor's figures are left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -31,6 +40,16 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+floor_source=${VZ_FLOOR_SOURCE:-../shared/floor/floor.c}
+floor=
+if [ -f "$floor_source" ]; then
+  floor="$work/floor"
+  # shellcheck disable=SC2046  # pkg-config's flags are words
+  cc -O2 "$floor_source" -o "$floor" $(pkg-config --cflags --libs sdl2 epoxy)
+else
+  echo "desktop.sh: no floor program at $floor_source; its figures are left out" >&2
+fi
 
 export DISPLAY=:$((RANDOM % 400 + 100))
 Xvfb "$DISPLAY" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -54,10 +73,28 @@ fresh() {
 
 export SDL_AUDIODRIVER=disk
 TIMEFORMAT='%R %U %S'
+# The floor's peak resident memory in MB over its 300 frames, in the game's environment.
+floor_peak() {
+  LP_NUM_THREADS=0 SDL_AUDIODRIVER=dummy "$floor" &
+  local pid=$! peak=0 now
+  while kill -0 "$pid" 2>/dev/null; do
+    now=$(awk '/VmHWM/ { print int($2 / 1024) }' "/proc/$pid/status" 2>/dev/null) || true
+    [ -n "$now" ] && peak=$now
+    sleep 0.1
+  done
+  wait "$pid" || true
+  echo "$peak"
+}
+
 starts=() start_cpus=() cores=() peaks=() levels=()
+floor_starts=() start_ratios=() floor_peaks=() peak_diffs=()
 for ((run = 1; run <= runs; ++run)); do
   user="$work/user$run"
   fresh "$user"
+  if [ -n "$floor" ]; then
+    { time LP_NUM_THREADS=0 "$floor" 1 >/dev/null 2>&1; } 2> "$work/time"
+    read -r floor_start _ < "$work/time"
+  fi
   export SDL_DISKAUDIOFILE="$work/start.raw"
   { time "$game" --user-dir "$user" --frames 1 >/dev/null 2>&1; } 2> "$work/time"
   read -r start user_s sys_s < "$work/time"
@@ -97,9 +134,24 @@ for ((run = 1; run <= runs; ++run)); do
     awk '/RMS +amplitude/ { print $3 }')
   echo "run $run: start-up $start s ($start_cpu s of CPU), menu $core cores, peak RSS $peak MB, audio RMS $level"
   starts+=("$start") start_cpus+=("$start_cpu") cores+=("$core") peaks+=("$peak") levels+=("$level")
+  if [ -n "$floor" ]; then
+    unset SDL_DISKAUDIOFILE
+    fpeak=$(floor_peak)
+    ratio=$(awk -v g="$start" -v f="$floor_start" 'BEGIN { printf "%.2f", g / f }')
+    echo "run $run: floor start-up $floor_start s (game/floor $ratio), floor peak RSS $fpeak MB" \
+      "(game - floor $((peak - fpeak)) MB)"
+    floor_starts+=("$floor_start") start_ratios+=("$ratio") floor_peaks+=("$fpeak")
+    peak_diffs+=("$((peak - fpeak))")
+  fi
 done
 echo "median start-up to first frame and exit: $(printf '%s\n' "${starts[@]}" | median) s," \
   "$(printf '%s\n' "${start_cpus[@]}" | median) s of CPU"
 echo "median menu CPU, focused and untouched: $(printf '%s\n' "${cores[@]}" | median) cores"
 echo "median peak resident memory: $(printf '%s\n' "${peaks[@]}" | median) MB"
+if [ -n "$floor" ]; then
+  echo "median floor start-up to first frame and exit: $(printf '%s\n' "${floor_starts[@]}" | median) s;" \
+    "game/floor, pair by pair: $(printf '%s\n' "${start_ratios[@]}" | median)"
+  echo "median floor peak resident memory: $(printf '%s\n' "${floor_peaks[@]}" | median) MB;" \
+    "game - floor, pair by pair: $(printf '%s\n' "${peak_diffs[@]}" | median) MB"
+fi
 echo "median audio RMS level: $(printf '%s\n' "${levels[@]}" | median)"

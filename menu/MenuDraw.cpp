@@ -211,6 +211,7 @@ void DrawCreditsPage() {
 }  // namespace
 
 void DrawBackground() {
+  if (!MenuGraphics.PicturesHeld) LoadMenuPictures();
   Device().SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
   Device().SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
   DrawQuad(MenuGraphics.BackgroundTexture, MatrixScaling(36, 26.25F, 1) * At(0, 0, 5));
@@ -243,7 +244,7 @@ TResult InitPanelQuad() {
   return kResultOk;
 }
 
-void LoadMenuTextures() {
+void LoadMenuPictures() {
   TMenuGraphics& mg = MenuGraphics;
   LoadPictureTextures({"textures/newgame.bmp", "textures/options.bmp", "textures/highscores.bmp",
                        "textures/help.bmp", "textures/exit.bmp"},
@@ -257,14 +258,20 @@ void LoadMenuTextures() {
   LoadPictureTextures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp",
                        "textures/medium.bmp", "textures/high.bmp", "textures/stripe.bmp"},
                       &mg.ValuePictures[1], kOpaqueWhiteKey);
+  LoadPictureTextures({"textures/name.bmp"}, &mg.TitleTexture, kOpaqueWhiteKey);
+  LoadPictureTextures({kMenuBackgroundBitmap}, &mg.BackgroundTexture, kNoColorKey);
+  mg.PicturesHeld = true;
 }
 
-void LoadTitleTexture() {
-  LoadPictureTextures({"textures/name.bmp"}, &MenuGraphics.TitleTexture, kOpaqueWhiteKey);
-}
-
-void LoadBackgroundTexture() {
-  LoadPictureTextures({kMenuBackgroundBitmap}, &MenuGraphics.BackgroundTexture, kNoColorKey);
+void ForgetMenuPictures() {
+  TMenuGraphics& mg = MenuGraphics;
+  for (auto* set : {&mg.MainPictures, &mg.OptionPictures, &mg.TypePictures}) {
+    for (TTextureRef& t : *set) t.reset();
+  }
+  for (TTextureRef& t : mg.ValuePictures) t.reset();
+  mg.TitleTexture.reset();
+  mg.BackgroundTexture.reset();
+  mg.PicturesHeld = false;
 }
 
 void CreateMenuBrick() {
@@ -273,12 +280,7 @@ void CreateMenuBrick() {
 
 void FreeMenu() {
   TMenuGraphics& mg = MenuGraphics;
-  for (auto* set : {&mg.MainPictures, &mg.OptionPictures, &mg.TypePictures}) {
-    for (TTextureRef& t : *set) t.reset();
-  }
-  for (TTextureRef& t : mg.ValuePictures) t.reset();
-  mg.TitleTexture.reset();
-  mg.BackgroundTexture.reset();
+  ForgetMenuPictures();
   mg.PanelQuad.reset();
   Gpu.PictureQuad.reset();
   mg.MenuBrick.reset();

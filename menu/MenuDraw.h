@@ -18,6 +18,9 @@ struct TMenuGraphics {
   CheckedArray<TTextureRef, 1, 5> MainPictures, OptionPictures, TypePictures;
   CheckedArray<TTextureRef, 1, 6> ValuePictures;  // cw, ccw, low, medium, high, stripe
   TTextureRef TitleTexture, BackgroundTexture;
+  // The pictures above are held only while the menu shows; set once their load was tried, so
+  // that a missing file is named once.
+  bool PicturesHeld = false;
   std::unique_ptr<TBrick> MenuBrick;
   // Each label row swings about its vertical axis.
   CheckedArray<float, 1, 5> WobbleAngle{};
@@ -35,10 +38,11 @@ extern TMenuGraphics MenuGraphics;
 
 // Creates and fills PanelQuad on the current device.
 TResult InitPanelQuad();
-// Release and load the menu's pictures.
-void LoadMenuTextures();
-void LoadTitleTexture();
-void LoadBackgroundTexture();
+// Release and load the menu's pictures: the labels, the title and the background.
+void LoadMenuPictures();
+// Lets the menu's pictures go while a game fills the screen; the menu's next frame loads them
+// again.
+void ForgetMenuPictures();
 // The spinning brick beside the selected label, at the glass centre.
 void CreateMenuBrick();
 // Releases every menu texture, both quads and the brick.
@@ -46,7 +50,7 @@ void FreeMenu();
 
 // Draws the menu screen of one frame.
 void DrawMenu();
-// The menu's background picture alone.
+// The menu's background picture alone. Both load the menu's pictures first if they were let go.
 void DrawBackground();
 // Per-frame animation steps (run by the menu frame).
 void AnimateTitle();

@@ -316,6 +316,9 @@ class TGlVertexBuffer final : public TVertexBuffer {
 };
 
 // Texel rows are uploaded tightly packed, row 0 first, so row 0 is t = 0 (the device's v = 0).
+// OpenGL's storage is made by the first upload, filled at once: a texture is nearly always
+// locked, written and unlocked before it is drawn, and storage made at creation would be filled
+// twice (with the zeros first) and held beside the texels being written.
 class TGlTexture final : public TTexture {
  public:
   TGlTexture(int width, int height, TFormat format, TDeviceLink link)
@@ -324,9 +327,6 @@ class TGlTexture final : public TTexture {
     glBindTexture(GL_TEXTURE_2D, name_);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    const TGlTexelFormat f = GlTexelFormat(format);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, Bytes().data());
   }
   ~TGlTexture() override {
     if (link_->Device) glDeleteTextures(1, &name_);
@@ -334,7 +334,12 @@ class TGlTexture final : public TTexture {
   TGlTexture(const TGlTexture&) = delete;
   TGlTexture& operator=(const TGlTexture&) = delete;
 
-  GLuint Name() const { return name_; }
+  // The texture's name, its storage made from the texels in memory (zeros until written) if no
+  // upload has made it yet.
+  GLuint Stored() {
+    if (!stored_) Store();
+    return name_;
+  }
   // The serial number of what the texture holds now (TGlDevice::TLink).
   std::uint64_t Serial() const { return serial_; }
   // Set while a queued draw reads this texture.
@@ -345,10 +350,14 @@ class TGlTexture final : public TTexture {
     if (!link_->Device) return;
     if (Queued) link_->Device->DrawQueued();
     serial_ = ++link_->Serials;
-    const TGlTexelFormat f = GlTexelFormat(Format());
-    glBindTexture(GL_TEXTURE_2D, name_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width(), Height(), f.format, f.type, Bytes().data());
+    if (stored_) {
+      const TGlTexelFormat f = GlTexelFormat(Format());
+      glBindTexture(GL_TEXTURE_2D, name_);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width(), Height(), f.format, f.type, Bytes().data());
+    } else {
+      Store();
+    }
     // OpenGL holds the texels now; a later LockRect reads them back.
     DropTexels();
   }
@@ -361,8 +370,19 @@ class TGlTexture final : public TTexture {
   }
 
  private:
+  // Makes OpenGL's storage, filled with the texels in memory, and leaves the texture bound.
+  void Store() {
+    const TGlTexelFormat f = GlTexelFormat(Format());
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, f.internal, Width(), Height(), 0, f.format, f.type,
+                 Bytes().data());
+    stored_ = true;
+  }
+
   TDeviceLink link_;
   GLuint name_ = 0;
+  bool stored_ = false;
   std::uint64_t serial_;
 };
 
@@ -1206,8 +1226,8 @@ void TGlDevice::DrawQueued() {
     }
 
     // The texture and its filters.
-    const auto* texture = static_cast<const TGlTexture*>(run.Texture.get());
-    const GLuint name = texture ? texture->Name() : gl.white;
+    auto* texture = static_cast<TGlTexture*>(run.Texture.get());
+    const GLuint name = texture ? texture->Stored() : gl.white;
     if (name != gl.texture) {
       glBindTexture(GL_TEXTURE_2D, name);
       gl.texture = name;

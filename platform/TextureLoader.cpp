@@ -29,12 +29,15 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
   texture->reset();
   if (format == FormatUnknown) format = FormatA8R8G8B8;
 
-  const TSurface loaded = DecodePicture(path);
-  if (!loaded) return Fail(kResultFail, error, path + ": " + SDL_GetError());
-  // ARGB8888 is SDL's name for a 32-bit value with alpha on top: a TColor. Pictures without
-  // alpha come out opaque.
-  const TSurface argb = ConvertPicture(*loaded, SDL_PIXELFORMAT_ARGB8888);
-  if (!argb) return Fail(kResultOutOfMemory, error, path + ": " + SDL_GetError());
+  TSurface argb;
+  {
+    const TSurface loaded = DecodePicture(path);
+    if (!loaded) return Fail(kResultFail, error, path + ": " + SDL_GetError());
+    // ARGB8888 is SDL's name for a 32-bit value with alpha on top: a TColor. Pictures without
+    // alpha come out opaque. The decoded picture goes before the texture is made.
+    argb = ConvertPicture(*loaded, SDL_PIXELFORMAT_ARGB8888);
+    if (!argb) return Fail(kResultOutOfMemory, error, path + ": " + SDL_GetError());
+  }
 
   TTextureRef made;
   const TResult created = device.CreateTexture(argb->w, argb->h, format, &made);
@@ -56,6 +59,7 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
                  EncodeTexel(format, pixel));
     }
   }
+  argb.reset();  // before the upload, which holds the texels in the driver beside ours
   made->UnlockRect();
   *texture = std::move(made);
   return kResultOk;
