@@ -98,13 +98,15 @@ int main(int argc, char** argv) {
         const vz::TThemes themes = vz::ReadThemes();
         if (!std::all_of(themes.begin(), themes.end(), [](const auto& t) { return t.has_value(); }))
           throw std::runtime_error("every theme must be there: the SoundFont holds what all play");
-        std::string error, silence, note;
-        const std::unique_ptr<vz::TMidiSynth> synth =
-            vz::MakeMusicSynth(kRate, themes, &error, &silence, &note);
-        if (!synth) throw std::runtime_error(error);
-        if (!silence.empty()) throw std::runtime_error(silence);
-        if (!note.empty()) throw std::runtime_error(note);
         for (int n = first; n <= last; ++n) {
+          // A synthesizer of its own for each theme, so that no theme starts over the reverb of
+          // another and each file is the same however many are rendered.
+          std::string error, silence, note;
+          const std::unique_ptr<vz::TMidiSynth> synth =
+              vz::MakeMusicSynth(kRate, themes, &error, &silence, &note);
+          if (!synth) throw std::runtime_error(error);
+          if (!silence.empty()) throw std::runtime_error(silence);
+          if (!note.empty()) throw std::runtime_error(note);
           const vz::TMidiSong& theme = *themes[static_cast<std::size_t>(n - 1)];
           Encode(RenderTheme(*synth, theme), n,
                  (out / ("theme" + std::to_string(n) + ".ogg")).string());
