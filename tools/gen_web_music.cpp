@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -65,6 +66,8 @@ void Encode(const std::vector<std::int16_t>& samples, int serial, const std::str
       "oggenc --quiet --raw --raw-bits=16 --raw-chan=2 --raw-rate=" + std::to_string(kRate) +
       " --raw-endianness=0 --quality=" + kQuality + " --serial=" + std::to_string(serial) +
       " --output='" + path + "' -";
+  // An encoder that is missing or stops early fails the write instead of ending this program.
+  std::signal(SIGPIPE, SIG_IGN);
   std::FILE* pipe = popen(command.c_str(), "w");
   if (pipe == nullptr) throw std::runtime_error("cannot run oggenc (vorbis-tools)");
   std::vector<unsigned char> bytes(2 * samples.size());
@@ -76,7 +79,7 @@ void Encode(const std::vector<std::int16_t>& samples, int serial, const std::str
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), pipe) == bytes.size();
   const int status = pclose(pipe);
   if (!written || status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("oggenc could not encode " + path);
+    throw std::runtime_error("oggenc (vorbis-tools) could not encode " + path);
 }
 
 }  // namespace
