@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "audio/PlayedNotes.h"
@@ -29,7 +30,7 @@ constexpr std::uint32_t kThemeRetryMs = 1000;
 // The synthesizer and the themes' bytes: live from InitMusic to ReleaseMusic.
 struct TMusicPlayer {
   std::unique_ptr<TMidiSynth> Synth;
-  std::array<std::optional<TMidiSong>, kThemeCount> Themes;  // empty when absent or unreadable
+  TThemes Themes;
 };
 
 TMusicPlayer g_music;
@@ -70,30 +71,44 @@ double MusicVolumeGain(int step) {
 
 std::string ThemeFile(int index) { return "music/theme" + std::to_string(index + 1) + ".mid"; }
 
+TThemes ReadThemes() {
+  TThemes themes;
+  for (int i = 0; i < kThemeCount; ++i) themes[static_cast<std::size_t>(i)] = ReadTheme(i);
+  return themes;
+}
+
+std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, const TThemes& themes,
+                                           std::string* error, std::string* silence,
+                                           std::string* note) {
+  std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(sampleRate, error);
+  if (!synth) return nullptr;
+  if (!Music.Synthesized) {
+    synth->SetEffects(false);
+    return synth;
+  }
+  // Only what the themes play is loaded: the same sound in a fraction of the memory.
+  std::vector<const TMidiSong*> played;
+  for (const std::optional<TMidiSong>& theme : themes)
+    if (theme) played.push_back(&*theme);
+  const std::vector<TPlayedNote> notes = PlayedNotes(played);
+  synth->LoadSoundFont(Music.SoundFontPath, silence, &notes, note);
+  return synth;
+}
+
 bool InitMusic() {
   ReleaseMusic();
   if (!AudioDeviceOpen()) return false;
-  std::string error;
-  g_music.Synth = TMidiSynth::Create(AudioDeviceRate(), &error);
+  TThemes themes = ReadThemes();
+  std::string error, silence, note;
+  g_music.Synth = MakeMusicSynth(AudioDeviceRate(), themes, &error, &silence, &note);
   if (!g_music.Synth) {
     MusicNote("no music synthesizer: " + error);
     return false;
   }
+  if (!silence.empty()) MusicNote("no music: " + silence);
+  g_music.Themes = std::move(themes);
+  if (!note.empty()) DebugLog(note);
   SetMusicVolume();
-  for (int i = 0; i < kThemeCount; ++i) g_music.Themes[static_cast<std::size_t>(i)] = ReadTheme(i);
-  if (!Music.Synthesized) {
-    g_music.Synth->SetEffects(false);
-  } else {
-    // Only what the themes play is loaded: the same sound in a fraction of the memory.
-    std::vector<const TMidiSong*> themes;
-    for (const std::optional<TMidiSong>& theme : g_music.Themes)
-      if (theme) themes.push_back(&*theme);
-    const std::vector<TPlayedNote> played = PlayedNotes(themes);
-    std::string note;
-    if (!g_music.Synth->LoadSoundFont(Music.SoundFontPath, &error, &played, &note))
-      MusicNote("no music: " + error);
-    if (!note.empty()) DebugLog(note);
-  }
   if (!InitMusicPort()) {
     ReleaseMusic();
     return false;

@@ -9,7 +9,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/MidiFile.h"
+#include "platform/MidiSynth.h"
 
 namespace vz {
 
@@ -46,6 +51,22 @@ double MusicVolumeGain(int step);
 
 // "music/theme<index + 1>.mid".
 std::string ThemeFile(int index);
+
+// The twelve themes, by index; a theme is absent when it is missing or cannot be read in full.
+using TThemes = std::array<std::optional<TMidiSong>, kThemeCount>;
+
+// Reads the twelve themes from the game folder (the current folder); each one that is missing or
+// damaged is named on stderr and in debug.txt.
+TThemes ReadThemes();
+
+// A synthesizer rendering the themes at sampleRate frames per second at the nominal gain. When
+// Music.Synthesized, it holds the part of Music.SoundFontPath that `themes` play (the whole file
+// when it cannot be cut down; *note says why); when the SoundFont cannot be read, it plays
+// silently and *silence says why. Otherwise it loads none and runs no effects. nullptr, with the
+// reason in *error, when it cannot be made.
+std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, const TThemes& themes,
+                                           std::string* error, std::string* silence,
+                                           std::string* note);
 
 // Makes the synthesizer, reads the twelve themes into memory, loads the part of the SoundFont they
 // play (the whole file when it cannot be cut down; debug.txt says why), and hooks the synthesizer

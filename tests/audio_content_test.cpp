@@ -1,8 +1,8 @@
 // The generated audio, read back from the build's data tree: every sound effect through the
 // game's own wave reader (format, length, headroom, clean ends, levelling), every music theme
 // through a small Standard MIDI File reader (structure, drums, stuck notes, length by the tempo
-// map, tunes that agree with their chords, variety across the rotation), and the three audio
-// generators run twice to show they are deterministic.
+// map, tunes that agree with their chords, variety across the rotation), a theme rendered for
+// the web build, and the three audio generators run twice to show they are deterministic.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,7 +19,9 @@
 #include <vector>
 
 #include "audio/WaveFile.h"
+#include "platform/MidiFile.h"
 #include "tests/GeneratorRuns.h"
+#include "tools/audio/MidiFile.h"
 
 namespace vz {
 namespace {
@@ -525,6 +527,59 @@ TEST(AudioContent, EveryThemeHasAPlanOfItsOwnThatItsNotesKeep) {
   EXPECT_GE(endings.size(), 4u);
   EXPECT_GE(modulating, 6);
   EXPECT_GE(steady, 4);
+}
+
+// ---- The themes rendered for the web build ----
+
+// A three-second theme (a chord on the piano over a bass and drums) rendered into Ogg Vorbis and
+// decoded again: the theme once to its end, then two seconds of tail that fade out; music from the
+// start without a click, clearly heard, unclipped.
+TEST(AudioContent, WebMusicIsItsThemeOnceWithATail) {
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("vz-web-music-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "game" / "music");
+  content::TMidiTrack track;
+  track.Tempo(0, 120);
+  track.Program(0, 0, 0);
+  track.Program(0, 1, 33);
+  for (int key : {60, 64, 67}) track.Note(0, 4 * 480, 0, key, 100);
+  track.Note(0, 6 * 480, 1, 36, 110);
+  for (std::uint32_t beat = 0; beat < 6; ++beat) track.Note(beat * 480, 240, 9, 36, 100);
+  const std::string midi = content::MidiFileBytes({track}, 480);
+  for (int n = 1; n <= 12; ++n) {
+    std::ofstream((dir / "game" / "music" / ("theme" + std::to_string(n) + ".mid")).string(),
+                  std::ios::binary)
+        << midi;
+  }
+  TMidiSong song;
+  ASSERT_EQ(ReadMidiSong(midi, &song), "");
+  const std::string ogg = (dir / "web" / "music" / "theme1.ogg").string();
+  const std::string raw = (dir / "theme.raw").string();
+  ASSERT_EQ(std::system((std::string(VZ_GEN_WEB_MUSIC) + " " + (dir / "game").string() + " " +
+                         (dir / "web").string() + " 1")
+                            .c_str()),
+            0);
+  ASSERT_EQ(std::system(("oggdec --quiet --raw --bits=16 --output=" + raw + " " + ogg).c_str()), 0);
+  const std::string bytes = FileBytes(raw);
+  std::filesystem::remove_all(dir);
+
+  TSamples s;
+  s.Channels = 2;
+  s.Rate = 44100;
+  s.Channel.resize(2);
+  for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) {
+    const auto v = std::int16_t(std::uint8_t(bytes[at]) | std::uint8_t(bytes[at + 1]) << 8);
+    s.Channel[(at / 2) % 2].push_back(float(v) / 32768.0f);
+  }
+  const auto themeFrames = std::size_t((song.EndMicroseconds * 44100 + 999999) / 1000000);
+  EXPECT_NEAR(double(themeFrames), 3 * 44100, 441);
+  ASSERT_EQ(s.Frames(), themeFrames + 2 * 44100);
+  EXPECT_GT(RmsDb(s), -40.0);
+  for (const auto& c : s.Channel) {
+    EXPECT_LT(Loudest(c.begin(), c.end()), 0.99f);
+    EXPECT_LT(Loudest(c.begin(), c.begin() + 10), 0.01f);  // the first samples
+    EXPECT_LT(Loudest(c.end() - 441, c.end()), 0.005f);    // the last 10 ms
+  }
 }
 
 // ---- Determinism ----
