@@ -89,6 +89,7 @@ void WriteFileAtomically(const std::string& path, const std::string& data) {
     unlink(tmp.c_str());
     Fail(path, "cannot replace the file", err);
   }
+  if (!KeepSavedFiles()) Fail(path, "cannot keep the file in storage", EIO);
 }
 
 void RemoveSaveLeftovers(const std::string& path) {

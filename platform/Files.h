@@ -15,6 +15,11 @@ namespace vz {
 // left as it was.
 void WriteFileAtomically(const std::string& path, const std::string& data);
 
+// Makes the files saved so far last beyond the process, where the backend's file system does not
+// by itself: a browser keeps them in its own storage, which is copied to before this returns.
+// False when that copy failed. Every save calls it; the desktop's files already last.
+bool KeepSavedFiles();
+
 // Removes what WriteFileAtomically leaves beside path when the process is killed half-way through
 // a save: regular files named path + "." + six letters or digits (not six small letters, which
 // read as a word the player chose), beside the file a symbolic link at path leads to. Nothing
