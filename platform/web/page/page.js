@@ -1,4 +1,3 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The page around the game: checks for WebGL 2, turns the query string into the game's command
 // line, shows the data's download, fits the canvas to the window at 4:3 and lists the player's
 // files for download. The game itself is vexel-zuriz.js and its .wasm.
