@@ -7,6 +7,10 @@ if(NOT EXISTS ${VZ_WEB_DATA}/data)
   message(FATAL_ERROR "VZ_WEB_DATA (${VZ_WEB_DATA}) holds no data tree: scripts/web stages one")
 endif()
 
+if(NOT EXISTS ${VZ_WEB_DATA}.stamp)
+  file(TOUCH ${VZ_WEB_DATA}.stamp)
+endif()
+
 set(page ${CMAKE_SOURCE_DIR}/platform/web/page)
 target_link_options(vexel-zuriz PRIVATE
   # The game's own loop runs as written; it yields to the browser at each frame and sleep.
@@ -22,7 +26,8 @@ target_link_options(vexel-zuriz PRIVATE
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp
      "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n")
 target_link_options(vexel-zuriz PRIVATE @${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp)
-set_property(TARGET vexel-zuriz APPEND PROPERTY LINK_DEPENDS ${page}/storage.js)
+set_property(TARGET vexel-zuriz APPEND PROPERTY LINK_DEPENDS ${page}/storage.js
+                                                            ${VZ_WEB_DATA}.stamp)
 
 foreach(file index.html page.js)
   configure_file(${page}/${file} ${VZ_GAME_DIR}/${file} COPYONLY)

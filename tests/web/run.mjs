@@ -69,10 +69,11 @@ try {
   await check('the menu draws', async () => {
     menu = await canvasPicture(page, 'menu');
     assert.ok(colours(menu) > 50, `only ${colours(menu)} colours on the canvas`);
-    // The menu's own motion (the title's shine, the turning bricks) changes little of it.
+    // The menu's own motion (the title's shine, the turning bricks) changes little of it: up to
+    // 0.08 of the samples in a second measured, against 0.27 between the menu and a game.
     await wait(1000);
     const later = await canvasPicture(page, 'menu-later');
-    assert.ok(differingShare(menu, later) < 0.05, `the menu changed ${differingShare(menu, later)}`);
+    assert.ok(differingShare(menu, later) < 0.12, `the menu changed ${differingShare(menu, later)}`);
   });
   await check('keys start a game and move, turn and drop a figure', async () => {
     // New game, then the game type's menu, its first type and the start.
@@ -81,7 +82,6 @@ try {
       await wait(1500);
     }
     const game = await canvasPicture(page, 'game-start');
-    // A game's screen differs from the menu in about a quarter of the samples (0.27 measured).
     const share = differingShare(menu, game);
     assert.ok(share > 0.15, `no game on the screen (${share} of the menu changed)`);
     for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp', 'Space']) {
