@@ -4,7 +4,6 @@
 #include <chrono>
 #include <exception>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "app/DeviceResources.h"
@@ -256,7 +255,7 @@ void TMainWindow::PaceFrame(std::chrono::steady_clock::time_point started) {
   const auto left = started +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(period) -
                     std::chrono::steady_clock::now();
-  if (left > std::chrono::milliseconds(1)) std::this_thread::sleep_for(left);
+  if (left > std::chrono::milliseconds(1)) SleepFor(left);
 }
 
 void TMainWindow::RestoreDevice() {

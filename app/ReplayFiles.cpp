@@ -80,6 +80,8 @@ void SaveNewEntry(int gameType, int rank, const std::optional<std::string>& demo
       ReportProblem(e.what());
     }
   }
+  // The demos' moves after the table's commit last beyond the process too (a browser's storage).
+  if (!KeepSavedFiles()) ReportProblem(HighScoresPath() + ": cannot keep the demos in storage");
 }
 
 std::optional<std::string> ReadReplay(int gameType, int rank) {

@@ -1,8 +1,8 @@
 // Process entry: the command line, the game and user folders, then the main window's run.
 #include <CLI/CLI.hpp>
 #include <charconv>
-#include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -30,13 +30,13 @@ fs::path ExecutableDir(const char* argv0) {
 
 // A whole number from lo to hi, refused with the range in plain figures (CLI11's own range
 // checks print their bounds as doubles).
-CLI::Validator WholeNumber(long lo, long hi) {
-  const std::string range = hi == LONG_MAX
+CLI::Validator WholeNumber(std::int64_t lo, std::int64_t hi) {
+  const std::string range = hi == INT64_MAX
                                 ? std::to_string(lo) + " or more"
                                 : "from " + std::to_string(lo) + " to " + std::to_string(hi);
   return CLI::Validator(
       [lo, hi, range](const std::string& text) -> std::string {
-        long value = 0;
+        std::int64_t value = 0;
         const char* end = text.data() + text.size();
         const auto [last, ec] = std::from_chars(text.data(), end, value);
         if (ec != std::errc() || last != end || value < lo || value > hi) {
@@ -63,7 +63,7 @@ void HangUp(int) { std::raise(SIGTERM); }
 int main(int argc, char** argv) {
   vz::TRunOptions run;
   std::string dataDir, userDir;
-  long seed = -1, fixedStep = -1, frames = -1;
+  std::int64_t seed = -1, fixedStep = -1, frames = -1;
 
   CLI::App app{"Vexel Zuriz - a 3D falling-block puzzle game", "vexel-zuriz"};
   app.set_version_flag("--version", std::string("Vexel Zuriz ") + VZ_VERSION);
@@ -74,18 +74,18 @@ int main(int argc, char** argv) {
   app.add_option("--user-dir", userDir,
                  "One folder for config.ini, highscores.dat, debug.txt and result.txt");
   app.add_option("--seed", seed, "Seed of the random generator (default: the clock)")
-      ->check(WholeNumber(0, LONG_MAX));
+      ->check(WholeNumber(0, INT64_MAX));
   app.add_option("--fixed-step", fixedStep,
                  "Run on a virtual clock advancing MS milliseconds per frame")
       ->check(WholeNumber(1, 1000));
   app.add_option("--frames", frames, "Shut down normally after N frames")
-      ->check(WholeNumber(1, LONG_MAX));
+      ->check(WholeNumber(1, INT64_MAX));
   app.add_option("--screenshot", run.Screenshot, "Write the last frame as a PNG file at the end");
   std::string timeDemo, windowSize;
   app.add_option("--window", windowSize,
                  "The window's size inside its frame, WIDTHxHEIGHT from 64x48 up to "
                  "16384x16384 (default 704x528)");
-  long clockStart = -1;
+  std::int64_t clockStart = -1;
   app.add_option("--script", run.Script,
                  "Run the key script FILE (a virtual clock, seed 0 unless --seed)");
   app.add_option("--record", run.Record,
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   app.add_flag("--background-only", run.BackgroundOnly,
                "Draw only the background (a floor for timing runs)");
   app.add_option("--clock-start", clockStart, "The virtual clock's first value in ms")
-      ->check(WholeNumber(0, 4294967295L));
+      ->check(WholeNumber(0, 4294967295));
   app.add_option("--game", run.StartGameType,
                  "Start in a game of TYPE (1 Classic, 2 Advanced, 3 Special, 4 Crazy)")
       ->check(WholeNumber(1, 4));
@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
 
   if (seed >= 0) run.Seed = static_cast<std::uint64_t>(seed);
   if (fixedStep > 0) run.FixedStep = static_cast<std::uint32_t>(fixedStep);
-  if (frames > 0) run.Frames = frames;
+  if (frames > 0) run.Frames = static_cast<long>(frames);
   if (!windowSize.empty()) {
     int w = 0, h = 0;
     char x = 0;

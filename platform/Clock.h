@@ -7,6 +7,7 @@
 // virtual clock and a fixed seed a run is a pure function of its input.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace vz {
@@ -32,5 +33,9 @@ void AdvanceClockBy(std::uint32_t ms);
 inline std::uint32_t ClockDiff(std::uint32_t later, std::uint32_t earlier) {
   return later - earlier;
 }
+
+// Gives up the processor for `time` (the real time, whatever mode Clock() is in): the thread
+// sleeps on the desktop; in a browser the page runs meanwhile.
+void SleepFor(std::chrono::steady_clock::duration time);
 
 }  // namespace vz

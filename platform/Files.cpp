@@ -142,6 +142,7 @@ void TPreparedSave::Commit() {
     Fail(path_, "cannot replace the file", err);
   }
   temporary_.clear();
+  if (!KeepSavedFiles()) Fail(path_, "cannot keep the file in storage", EIO);
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& data) {

@@ -63,6 +63,11 @@ bool RemoveSaveLeftovers(const std::string& path);
 // name it got; raises InOutError naming the file when it cannot be moved.
 std::string KeepDamagedFile(const std::string& path);
 
+// Makes the files saved so far last beyond the process, where the backend's file system does not
+// by itself: a browser keeps them in its own storage, which is copied to before this returns.
+// False when that copy failed. Every save calls it; the desktop's files already last.
+bool KeepSavedFiles();
+
 // The most the game reads of any one file unless a reader sets its own limit.
 inline constexpr std::size_t kReadLimit = std::size_t{64} << 20;
 

@@ -1,4 +1,5 @@
-// The OpenGL 3.3 core context the render device draws with, on an SDL window. The application
+// The OpenGL context the render device draws with, on an SDL window: OpenGL 3.3 core on the
+// desktop, WebGL 2 in a browser (each backend sets its own attributes and checks). The application
 // makes its window and hands it here; tests and headless runs open a hidden window on SDL's
 // offscreen video driver (Mesa renders it in software) with THeadlessGl.
 #pragma once
@@ -10,7 +11,10 @@ struct SDL_Window;
 
 namespace vz {
 
-// Sets the SDL attributes of an OpenGL 3.3 core context. Call before the window is created
+// The backend's kind of context as messages name it ("OpenGL 3.3").
+extern const char* const kGlContextName;
+
+// Sets the SDL attributes of the backend's context. Call before the window is created
 // (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.
 void SetGlWindowAttributes();
 
@@ -21,9 +25,13 @@ void SetGlWindowAttributes();
 // themselves there. A player's own LP_NUM_THREADS is kept. Call before the first window is made.
 void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight);
 
+// Checks the context just made current: empty when the device can draw with it, otherwise what
+// it lacks.
+std::string GlContextShortfall();
+
 class TGlContext {
  public:
-  // Creates a 3.3 core context on `window` and makes it current. Returns null, with the reason
+  // Creates the backend's context on `window` and makes it current. Returns null, with the reason
   // in *error, when the machine offers no such context.
   static std::unique_ptr<TGlContext> Create(SDL_Window* window, std::string* error);
   ~TGlContext();

@@ -145,7 +145,8 @@ TZone ReadZone(const TLevel& l, std::size_t bag) {
 using TKeys = std::set<std::pair<int, int>>;  // (key, velocity)
 
 bool HearsAny(const TZone& z, const TKeys& keys) {
-  return std::ranges::any_of(keys, [&](const auto& k) { return z.Hears(k.first, k.second); });
+  return std::any_of(keys.begin(), keys.end(),
+                     [&](const auto& k) { return z.Hears(k.first, k.second); });
 }
 
 // The new tables of one level as they are written.

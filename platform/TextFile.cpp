@@ -1,6 +1,10 @@
 #include "platform/TextFile.h"
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <version>
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
@@ -8,6 +12,41 @@
 namespace vz {
 
 namespace {
+
+// A decimal number in [first, last) as std::from_chars reads one in the general format. Where the
+// standard library lacks the floating-point from_chars (older libc++, as emscripten's), the same
+// grammar is checked here (digits, a point, an exponent; no infinities or NaNs) and strtof, which
+// rounds correctly too, converts it.
+bool ReadFloat(const char* first, const char* last, float& value) {
+#if defined(__cpp_lib_to_chars)
+  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+  return ec == std::errc() && ptr == last;
+#else
+  const char* p = first;
+  auto digits = [&p, last] {
+    const char* start = p;
+    while (p != last && std::isdigit(static_cast<unsigned char>(*p))) ++p;
+    return p - start;
+  };
+  if (p != last && *p == '-') ++p;
+  auto mantissa = digits();
+  if (p != last && *p == '.') {
+    ++p;
+    mantissa += digits();
+  }
+  if (mantissa == 0) return false;
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    ++p;
+    if (p != last && (*p == '+' || *p == '-')) ++p;
+    if (digits() == 0) return false;
+  }
+  if (p != last) return false;
+  const std::string text(first, last);
+  errno = 0;
+  value = std::strtof(text.c_str(), nullptr);
+  return errno != ERANGE;
+#endif
+}
 
 std::string ReadWholeFile(const std::string& fileName) {
   auto text = ReadFileIfExists(fileName);
@@ -107,8 +146,7 @@ bool ParseReal(const std::string& token, float& value) {
   const char* last = token.data() + token.size();
   if (first != last && *first == '+') ++first;
   if (first != last && *first == '-' && first != token.data()) return false;
-  const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-  return ec == std::errc() && ptr == last && first != last;
+  return first != last && ReadFloat(first, last, value);
 }
 
 }  // namespace vz

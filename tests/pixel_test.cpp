@@ -24,10 +24,10 @@
 #include "platform/Errors.h"
 #include "platform/GlContext.h"
 #include "platform/GlDevice.h"
-#include "platform/GlProgram.h"
 #include "platform/Picture.h"
 #include "platform/RecordingDevice.h"
 #include "platform/TextureLoader.h"
+#include "platform/gl/GlProgram.h"
 
 namespace vz {
 namespace {

@@ -4,10 +4,9 @@
 // Everything here runs with the context current.
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <string>
 
+#include "GlApi.h"
 #include "platform/Viewport.h"
 
 namespace vz {

@@ -1,7 +1,5 @@
 #include "platform/GlDevice.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/GlProgram.h"
+#include "GlApi.h"
 #include "platform/Viewport.h"
+#include "platform/gl/GlProgram.h"
 
 namespace vz {
 
@@ -89,15 +88,20 @@ void main() {
   gl_Position = vec4(clip.xy, 2.0 * clip.z - clip.w, clip.w);
   vTexCoord = aTexCoord;
   vSpecular = vec3(0.0);
+#if SWAP_RED_BLUE
+  vec4 color = aColor.bgra;
+#else
+  vec4 color = aColor;
+#endif
 #if !LIGHTING
 #if HAS_COLOR
-  vDiffuse = aColor;
+  vDiffuse = color;
 #else
   vDiffuse = vec4(1.0);
 #endif
 #else
 #if HAS_COLOR
-  vec4 cd = aColor;
+  vec4 cd = color;
 #else
   vec4 cd = uMaterialDiffuse;
 #endif
@@ -162,24 +166,6 @@ constexpr const char* kUniformNames[] = {
 constexpr GLuint kInstanceWorldView = 4, kInstanceColumns = 7;
 
 // ---- Formats ------------------------------------------------------------------------------------
-
-struct TGlTexelFormat {
-  GLint internal;
-  GLenum format, type;
-};
-
-TGlTexelFormat GlTexelFormat(TFormat format) {
-  switch (format) {
-    case FormatA8R8G8B8:
-      return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV};
-    case FormatA4R4G4B4:
-      return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
-    case FormatA1R5G5B5:
-      return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
-    default:
-      return {0, 0, 0};
-  }
-}
 
 GLenum GlBlend(std::uint32_t blend) {
   switch (blend) {
@@ -274,10 +260,7 @@ class TGlVertexBuffer final : public TVertexBuffer {
     }
     TIndexedRange range{start, count, stride, 0, static_cast<GLsizei>(count)};
     glGenBuffers(1, &range.Indices);
-    // The device's vertex-array object keeps the element-buffer binding: it is bound when drawn.
-    glBindBuffer(GL_COPY_WRITE_BUFFER, range.Indices);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(indices.size() * 4), indices.data(),
-                 GL_STATIC_DRAW);
+    UploadIndices(range.Indices, static_cast<GLsizeiptr>(indices.size() * 4), indices.data());
     ranges_.push_back(range);
     return ranges_.back();
   }
@@ -354,7 +337,9 @@ class TGlTexture final : public TTexture {
       const TGlTexelFormat f = GlTexelFormat(Format());
       glBindTexture(GL_TEXTURE_2D, name_);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width(), Height(), f.format, f.type, Bytes().data());
+      std::vector<std::uint8_t> scratch;
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width(), Height(), f.format, f.type,
+                      TexelsForGl(Format(), Bytes(), scratch).data());
     } else {
       Store();
     }
@@ -363,10 +348,8 @@ class TGlTexture final : public TTexture {
   }
   void Download(std::span<std::uint8_t> texels) override {
     if (!link_->Device) return;
-    const TGlTexelFormat f = GlTexelFormat(Format());
     glBindTexture(GL_TEXTURE_2D, name_);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, f.format, f.type, texels.data());
+    ReadBoundTexture(Format(), Width(), Height(), texels);
   }
 
  private:
@@ -375,8 +358,9 @@ class TGlTexture final : public TTexture {
     const TGlTexelFormat f = GlTexelFormat(Format());
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> scratch;
     glTexImage2D(GL_TEXTURE_2D, 0, f.internal, Width(), Height(), 0, f.format, f.type,
-                 Bytes().data());
+                 TexelsForGl(Format(), Bytes(), scratch).data());
     stored_ = true;
   }
 
@@ -545,13 +529,13 @@ struct TProgramKey {
     auto define = [](const char* name, auto value) {
       return std::string("#define ") + name + " " + std::to_string(value) + "\n";
     };
-    return "#version 330 core\n" + define("LIGHTING", int{Lighting}) +
-           define("HAS_COLOR", int{HasColor}) + define("NORMALIZE", int{Normalize}) +
-           define("SPECULAR", int{Specular}) + define("STAGE_OFF", int{StageOff}) +
-           define("COLOR_OP", ColorOp) + define("COLOR_ARG1", ColorArg1) +
-           define("COLOR_ARG2", ColorArg2) + define("ALPHA_OP", AlphaOp) +
-           define("ALPHA_ARG1", AlphaArg1) + define("ALPHA_ARG2", AlphaArg2) + "#define LIGHTS " +
-           lights + "\n";
+    return kGlslHeader + define("SWAP_RED_BLUE", int{kShaderSwapsRedBlue}) +
+           define("LIGHTING", int{Lighting}) + define("HAS_COLOR", int{HasColor}) +
+           define("NORMALIZE", int{Normalize}) + define("SPECULAR", int{Specular}) +
+           define("STAGE_OFF", int{StageOff}) + define("COLOR_OP", ColorOp) +
+           define("COLOR_ARG1", ColorArg1) + define("COLOR_ARG2", ColorArg2) +
+           define("ALPHA_OP", AlphaOp) + define("ALPHA_ARG1", AlphaArg1) +
+           define("ALPHA_ARG2", AlphaArg2) + "#define LIGHTS " + lights + "\n";
   }
 };
 
@@ -795,7 +779,8 @@ bool TGlDevice::Init(std::string* error) {
   glGenTextures(1, &gl.white);
   glBindTexture(GL_TEXTURE_2D, gl.white);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &white);
+  const TGlTexelFormat texel = GlTexelFormat(FormatA8R8G8B8);
+  glTexImage2D(GL_TEXTURE_2D, 0, texel.internal, 1, 1, 0, texel.format, texel.type, &white);
 
   glGenFramebuffers(2, gl.framebuffers.data());
   glGenTextures(2, gl.colors.data());
@@ -814,13 +799,13 @@ bool TGlDevice::Init(std::string* error) {
 
 namespace {
 
-// Colour storage for a frame, attached to the bound framebuffer. The unsized format with the
-// texels given blue first lets the driver keep them in the window's own order, so that showing
-// a frame needs no conversion of its pixels.
+// Colour storage for a frame (in the backend's kFrameColorFormat), attached to the bound
+// framebuffer.
 void AttachFrameColour(GLuint texture, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  const TGlTexelFormat f = kFrameColorFormat;
+  glTexImage2D(GL_TEXTURE_2D, 0, f.internal, width, height, 0, f.format, f.type, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
 }
@@ -926,7 +911,7 @@ void TGlDevice::ClearNow() {
   glClearColor(
       static_cast<float>(ColorRed(color)) / 255, static_cast<float>(ColorGreen(color)) / 255,
       static_cast<float>(ColorBlue(color)) / 255, static_cast<float>(ColorAlpha(color)) / 255);
-  glClearDepth(gl.clearZ);
+  ClearDepth(gl.clearZ);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -1263,7 +1248,7 @@ void TGlDevice::DrawQueued() {
       };
       attribute(0, 0, 3, GL_FLOAT, GL_FALSE);
       attribute(1, layout.Normal, 3, GL_FLOAT, GL_FALSE);
-      attribute(2, layout.Diffuse, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE);
+      attribute(2, layout.Diffuse, kVertexColorSize, GL_UNSIGNED_BYTE, GL_TRUE);
       attribute(3, layout.TexCoord, 2, GL_FLOAT, GL_FALSE);
       // What a format lacks reads as a zero normal, opaque white and (0, 0).
       if (layout.Normal < 0) glVertexAttrib3f(1, 0, 0, 0);

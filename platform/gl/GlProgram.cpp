@@ -1,4 +1,4 @@
-#include "platform/GlProgram.h"
+#include "platform/gl/GlProgram.h"
 
 namespace vz {
 
@@ -9,8 +9,7 @@ namespace {
 // v = 0. The quad is two separate triangles, not a strip: Mesa's software renderer recognises such
 // a pair as a rectangle and copies a texture drawn texel for pixel straight into the window: the
 // idle menu's CPU time without sound fell by a fifth or more (measured in pairs).
-constexpr const char* kPictureVertexShader = R"(#version 330 core
-uniform bool uTopRowFirst;
+constexpr const char* kPictureVertexShader = R"(uniform bool uTopRowFirst;
 out vec2 vTexCoord;
 void main() {
   const vec2 corners[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(0, 1), vec2(0, 1), vec2(1, 0),
@@ -20,8 +19,7 @@ void main() {
   gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
-constexpr const char* kPictureFragmentShader = R"(#version 330 core
-uniform sampler2D uPicture;
+constexpr const char* kPictureFragmentShader = R"(uniform sampler2D uPicture;
 in vec2 vTexCoord;
 out vec4 fragColor;
 void main() { fragColor = texture(uPicture, vTexCoord); }
@@ -85,7 +83,8 @@ TPicturePass::~TPicturePass() {
 }
 
 bool TPicturePass::Make(TRowOrder rows, std::string* error) {
-  program_ = LinkProgram(kPictureVertexShader, kPictureFragmentShader, error);
+  program_ = LinkProgram(std::string(kGlslHeader) + kPictureVertexShader,
+                         std::string(kGlslHeader) + kPictureFragmentShader, error);
   if (program_ == 0) return false;
   // The row order is the pass's for good: given once, while nothing else uses the program.
   glUseProgram(program_);

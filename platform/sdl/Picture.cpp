@@ -4,7 +4,7 @@
 
 #include "platform/Errors.h"
 #include "platform/Files.h"
-#include "platform/PictureDecode.h"
+#include "platform/sdl/PictureDecode.h"
 
 namespace vz {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/PictureDecode.h"
+#include "platform/sdl/PictureDecode.h"
 
 namespace vz {
 

@@ -1,11 +1,9 @@
 #include "platform/Canvas.h"
 
-#include <epoxy/gl.h>
-
 #include <array>
 #include <cctype>
 
-#include "platform/GlProgram.h"
+#include "platform/gl/GlProgram.h"
 
 namespace vz {
 

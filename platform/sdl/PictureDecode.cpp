@@ -1,4 +1,4 @@
-#include "platform/PictureDecode.h"
+#include "platform/sdl/PictureDecode.h"
 
 #include <SDL_image.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Keyboard.h"
-#include "platform/PictureDecode.h"
 #include "platform/Terminal.h"
+#include "platform/sdl/PictureDecode.h"
 
 namespace vz {
 

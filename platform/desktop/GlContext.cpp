@@ -1,0 +1,57 @@
+#include "platform/GlContext.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <epoxy/gl.h>
+#include <link.h>
+#include <stdlib.h>
+
+namespace vz {
+
+namespace {
+
+// Keeps every library loaded so far in memory until the process ends. The OpenGL driver is
+// loaded with the first context and unloaded with the last; the memory it keeps for the process
+// would then look leaked, held by a module that is gone. Pinned, the driver stays, as it would
+// for any program that draws until it exits.
+void PinLoadedLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
+}  // namespace
+
+const char* const kGlContextName = "OpenGL 3.3";
+
+void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight) {
+  if (static_cast<long>(frameWidth) * frameHeight <= 1024L * 768) setenv("LP_NUM_THREADS", "0", 0);
+}
+
+void SetGlWindowAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The device draws into framebuffers of its own; the window's needs no depth.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+std::string GlContextShortfall() {
+  if (epoxy_gl_version() < 33) {
+    return "the driver offers version " + std::to_string(epoxy_gl_version() / 10) + "." +
+           std::to_string(epoxy_gl_version() % 10);
+  }
+  PinLoadedLibraries();
+  return {};
+}
+
+}  // namespace vz

@@ -1,0 +1,28 @@
+#include "platform/GlContext.h"
+
+#include <SDL.h>
+
+namespace vz {
+
+const char* const kGlContextName = "WebGL 2";
+
+// The browser rasterizes: nothing to choose.
+void PreferDrawingThreadRasterizer(int /*frameWidth*/, int /*frameHeight*/) {}
+
+// An OpenGL ES 3.0 context, which SDL makes as WebGL 2 on the page's canvas.
+void SetGlWindowAttributes() {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  // The device draws into framebuffers of its own; the canvas needs no depth.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+// SDL makes a WebGL 2 context or none: one it made serves the device.
+std::string GlContextShortfall() { return {}; }
+
+}  // namespace vz

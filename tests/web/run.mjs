@@ -1,0 +1,119 @@
+// The web build in a real browser (Debian's chromium, headless, SwiftShader's WebGL 2): the page
+// loads without a console error, the menu draws, keys start a game and move, turn and drop a
+// figure, the player's files survive a reload, and a browser without WebGL 2 gets the message.
+// Run after scripts/web: `node tests/web/run.mjs [FOLDER]` (screenshots go to FOLDER when given).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {serve, launch, open} from './browser.mjs';
+
+const shots = process.argv[2];
+const site = new URL('../../build-web/bin/', import.meta.url).pathname;
+const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
+const playerFolder = '/home/web_user/vexel-zuriz';
+
+// The canvas's picture, sampled every 7th pixel (screenshot saved as NAME.png when a folder is
+// given), and the share of the samples of two pictures that differ clearly.
+async function canvasPicture(page, name) {
+  const canvas = await page.$('#canvas');
+  if (shots) await canvas.screenshot({path: path.join(shots, name + '.png')});
+  return page.evaluate(() => {
+    const source = document.getElementById('canvas');
+    const c = document.createElement('canvas');
+    c.width = source.width;
+    c.height = source.height;
+    const g = c.getContext('2d');
+    g.drawImage(source, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    const samples = [];
+    for (let i = 0; i < d.length; i += 4 * 7) samples.push([d[i], d[i + 1], d[i + 2]]);
+    return samples;
+  });
+}
+const colours = samples => new Set(samples.map(([r, g, b]) => (r << 16) | (g << 8) | b)).size;
+function differingShare(a, b) {
+  let differ = 0;
+  for (let i = 0; i < a.length; ++i)
+    if (a[i].some((v, c) => Math.abs(v - b[i][c]) > 48)) differ++;
+  return differ / a.length;
+}
+
+const errors = log => log.filter(line => line.type === 'error' || line.type === 'dialog');
+
+const {server, url} = await serve(site);
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'vz-web-'));
+let failed = 0;
+async function check(name, body) {
+  try {
+    await body();
+    console.log('ok: ' + name);
+  } catch (error) {
+    failed++;
+    console.log('FAILED: ' + name + '\n' + error.stack);
+  }
+}
+
+try {
+  const browser = await launch({profile});
+  const log = [];
+  const page = await open(browser, url + 'index.html?seed=7&fixed-step=16', log);
+  await page.waitForFunction(() => document.getElementById('status').style.display === 'none',
+                             {timeout: 60000});
+  await wait(3000);
+
+  await check('the page loads without a console error', async () => {
+    assert.deepEqual(errors(log), []);
+  });
+  let menu;
+  await check('the menu draws', async () => {
+    menu = await canvasPicture(page, 'menu');
+    assert.ok(colours(menu) > 50, `only ${colours(menu)} colours on the canvas`);
+    // The menu's own motion (the title's shine, the turning bricks) changes little of it: up to
+    // 0.08 of the samples in a second measured, against 0.27 between the menu and a game.
+    await wait(1000);
+    const later = await canvasPicture(page, 'menu-later');
+    assert.ok(differingShare(menu, later) < 0.12, `the menu changed ${differingShare(menu, later)}`);
+  });
+  await check('keys start a game and move, turn and drop a figure', async () => {
+    // New game, then the game type's menu, its first type and the start.
+    for (let i = 0; i < 4; ++i) {
+      await page.keyboard.press('Enter');
+      await wait(1500);
+    }
+    const game = await canvasPicture(page, 'game-start');
+    const share = differingShare(menu, game);
+    assert.ok(share > 0.15, `no game on the screen (${share} of the menu changed)`);
+    for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp', 'Space']) {
+      await page.keyboard.press(key);
+      await wait(300);
+    }
+    await wait(1000);
+    const moved = await canvasPicture(page, 'game');
+    const figureMoved = differingShare(game, moved);
+    assert.ok(figureMoved > 0.002 && figureMoved < 0.15, `the keys changed ${figureMoved} of the picture`);
+    assert.deepEqual(errors(log), []);
+  });
+  await check("the player's files survive a reload", async () => {
+    const before = await page.evaluate(f => FS.readdir(f), playerFolder);
+    assert.ok(before.includes('debug.txt'), 'no debug.txt: ' + before.join(' '));
+    await page.reload();
+    await page.waitForFunction(() => typeof FS !== 'undefined' && FS.readdir, {timeout: 60000});
+    await wait(3000);
+    const after = await page.evaluate(f => FS.readdir(f), playerFolder);
+    for (const name of before) assert.ok(after.includes(name), name + ' is gone after a reload');
+  });
+  await browser.close();
+
+  await check('without WebGL 2 the page says so', async () => {
+    const plain = await launch({webgl: false});
+    const page2 = await open(plain, url + 'index.html', []);
+    const text = await page2.$eval('#status', e => e.textContent);
+    assert.match(text, /WebGL 2/);
+    await plain.close();
+  });
+} finally {
+  server.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+}
+process.exit(failed ? 1 : 0);
