@@ -185,9 +185,9 @@ std::string KeepDamagedFile(const std::string& path) {
     const std::string kept =
         path + ".damaged" + (copy == 1 ? std::string() : "-" + std::to_string(copy));
     // Moved only under a name nothing holds yet.
-    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
-      return kept;
-    if (errno != EEXIST || copy >= 1000) Fail(path, "cannot keep the damaged file", errno);
+    const int err = RenameWithoutReplacing(path, kept);
+    if (err == 0) return kept;
+    if (err != EEXIST || copy >= 1000) Fail(path, "cannot keep the damaged file", err);
   }
 }
 

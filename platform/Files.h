@@ -63,6 +63,10 @@ bool RemoveSaveLeftovers(const std::string& path);
 // name it got; raises InOutError naming the file when it cannot be moved.
 std::string KeepDamagedFile(const std::string& path);
 
+// Renames from to to unless something is at to already: 0 when it did, else the error number
+// (EEXIST when to was taken). The backend's file system decides how that is made safe.
+int RenameWithoutReplacing(const std::string& from, const std::string& to);
+
 // Makes the files saved so far last beyond the process, where the backend's file system does not
 // by itself: a browser keeps them in its own storage, which is copied to before this returns.
 // False when that copy failed. Every save calls it; the desktop's files already last.

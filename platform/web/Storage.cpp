@@ -1,4 +1,8 @@
 #include <emscripten.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 
 #include "platform/Files.h"
 
@@ -17,5 +21,13 @@ EM_ASYNC_JS(int, SyncToStorage, (), {
 }  // namespace
 
 bool KeepSavedFiles() { return SyncToStorage() == 1; }
+
+// The page's file system lives in this tab alone, and the game runs on one thread: nothing can
+// come between the look and the rename.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  struct stat taken {};
+  if (lstat(to.c_str(), &taken) == 0) return EEXIST;
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
 
 }  // namespace vz

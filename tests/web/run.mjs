@@ -9,6 +9,7 @@ import path from 'node:path';
 import {serve, launch, open} from './browser.mjs';
 
 const shots = process.argv[2];
+if (shots) fs.mkdirSync(shots, {recursive: true});
 const site = new URL('../../build-web/bin/', import.meta.url).pathname;
 const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 const playerFolder = '/home/web_user/vexel-zuriz';
