@@ -10,14 +10,16 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -888,19 +890,30 @@ TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {
 TEST(TextureLoader, ATextureThatIsAFifoIsRefusedWithoutWaiting) {
   const TTempFile fifo("bmp");
   ASSERT_EQ(mkfifo(fifo.Path().c_str(), 0600), 0);
-  auto loading = std::async(std::launch::async, [&] {
-    TRecordingDevice device;
-    TTextureRef texture;
-    std::string error;
-    EXPECT_TRUE(Failed(
-        LoadTextureFromFile(device, fifo.Path(), FormatA8R8G8B8, kNoColorKey, &texture, &error)));
-    return error;
+  // The load runs on this thread: SDL keeps an error message for each thread that sets one, and
+  // a thread of the test's own would leave it behind. A guard lets a loader that waits go after
+  // ten seconds, coming as a writer and leaving at once (without waiting itself for a reader).
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false, released = false;
+  std::thread guard([&] {
+    std::unique_lock lock(mutex);
+    if (finished.wait_for(lock, std::chrono::seconds(10), [&] { return done; })) return;
+    released = true;
+    close(open(fifo.Path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
   });
-  const bool answered = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-  // A loader that waits lets go when a writer comes and leaves at once.
-  if (!answered) close(open(fifo.Path().c_str(), O_WRONLY | O_CLOEXEC));
-  EXPECT_TRUE(answered) << "the loader waits on the FIFO";
-  const std::string error = loading.get();
+  TRecordingDevice device;
+  TTextureRef texture;
+  std::string error;
+  EXPECT_TRUE(Failed(
+      LoadTextureFromFile(device, fifo.Path(), FormatA8R8G8B8, kNoColorKey, &texture, &error)));
+  {
+    const std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  guard.join();
+  EXPECT_FALSE(released) << "the loader waits on the FIFO";
   EXPECT_NE(error.find(fifo.Path() + ": not a regular file"), std::string::npos) << error;
 }
 
