@@ -473,7 +473,9 @@ TEST(KilledSave, LeavesWholeFilesAndEveryDemoWithItsEntry) {
   }
   std::printf("%d of %d kills landed inside a save; %d demos kept\n", interrupted, kKills, demos);
   EXPECT_GT(interrupted, kKills / 10) << "the kills should land inside saves";
-  EXPECT_GT(demos, kKills * 5) << "most entries keep their demos";
+  // How many demos survive depends on how fast the saves run (the sanitizers' build kept about
+  // half as many as the normal one): enough that the kills met demos being saved, not a share.
+  EXPECT_GT(demos, kKills) << "the kills should meet saves of demos";
   SetUserDir("");
   fs::remove_all(dir);
 }
