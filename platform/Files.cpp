@@ -182,8 +182,8 @@ bool RemoveSaveLeftovers(const std::string& path) {
 
 std::string KeepDamagedFile(const std::string& path) {
   for (int copy = 1;; ++copy) {
-    const std::string kept =
-        path + ".damaged" + (copy == 1 ? std::string() : "-" + std::to_string(copy));
+    std::string kept = path + ".damaged";
+    if (copy > 1) kept += '-' + std::to_string(copy);
     // Moved only under a name nothing holds yet.
     const int err = RenameWithoutReplacing(path, kept);
     if (err == 0) return kept;
