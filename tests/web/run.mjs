@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {serve, launch, open} from './browser.mjs';
+import {pictureChecks} from './picture.mjs';
 
 const shots = process.argv[2];
 if (shots) fs.mkdirSync(shots, {recursive: true});
@@ -104,6 +105,7 @@ try {
     const after = await page.evaluate(f => FS.readdir(f), playerFolder);
     for (const name of before) assert.ok(after.includes(name), name + ' is gone after a reload');
   });
+  await pictureChecks({check, browser, open, url, shots});
   await browser.close();
 
   await check('without WebGL 2 the page says so', async () => {

@@ -41,6 +41,10 @@
     args.push('--' + name, local);
   });
 
+  // A screenshot of the last frame, kept in the page's memory (/tmp) for whoever reads it out.
+  if (query.has('screenshot'))
+    args.push('--screenshot', '/tmp/' + query.get('screenshot').replace(/^.*\//, ''));
+
   function fetchServedFiles() {
     FS.mkdirTree(servedFolder);
     served.forEach(function (file) {
