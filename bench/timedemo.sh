@@ -14,24 +14,7 @@ game="$build/bin/vexel-zuriz"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# From the menu into an "Advanced" game, then hard drops with sideways moves and turns, over and
-# over, for 1500 frames; fixtures keep rows clearing and sparks flying.
-{
-  echo "seed 7"
-  echo "at 10 tap Enter"
-  echo "at 20 tap Down"
-  echo "at 70 tap Enter"
-  for ((f = 130; f < 1500; f += 40)); do
-    echo "at $f tap Up"
-    if (( (f / 40) % 2 )); then echo "at $((f + 5)) tap Left"; else echo "at $((f + 5)) tap Right"; fi
-    echo "at $((f + 10)) tap Space"
-    if (( f % 400 == 130 )); then
-      echo "at $((f + 30)) glass 1 11111.1111"
-      echo "at $((f + 30)) glass 2 2222222.22"
-    fi
-  done
-  echo "at 1500 quit"
-} > "$work/demo.txt"
+bench/busy-demo.sh >"$work/demo.txt"
 
 # An "Advanced" game whose glass is kept 14 rows high (every row one hole short of full, seven
 # textures mixed, the rows above emptied), the falling figure put back at the top before it can

@@ -10,12 +10,13 @@ const types = {
   '.data': 'application/octet-stream', '.txt': 'text/plain', '.png': 'image/png',
 };
 
-// Serves `folder` on a free port of 127.0.0.1; resolves to the server and its address.
-export function serve(folder) {
+// Serves `folder` on a free port of 127.0.0.1; resolves to the server and its address. `extra`
+// serves more files beside it: {'/name': bytes}.
+export function serve(folder, extra = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
     const file = path.join(folder, path.normalize(name === '/' ? '/index.html' : name));
-    fs.readFile(file, (error, bytes) => {
+    const answer = (error, bytes) => {
       if (error) {
         response.writeHead(404);
         response.end();
@@ -23,7 +24,9 @@ export function serve(folder) {
       }
       response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
       response.end(bytes);
-    });
+    };
+    if (Object.hasOwn(extra, name)) answer(null, extra[name]);
+    else fs.readFile(file, answer);
   });
   return new Promise(resolve => server.listen(0, '127.0.0.1', () =>
     resolve({server, url: `http://127.0.0.1:${server.address().port}/`})));

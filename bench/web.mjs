@@ -1,0 +1,78 @@
+// The web build beside the desktop build on this machine: the busy demo (bench/busy-demo.sh)
+// timed by each, pair by pair, at 704x528: the desktop headless on llvmpipe, the browser in
+// headless chromium on SwiftShader's WebGL 2, frames not tied to the display's refresh. Prints
+// each pair's frames per second and median frame, and how many of the browser's frames take the
+// time of one of the desktop's (its fps over the browser's), and the medians of the pairs. The
+// browser's median frame leaves out what the browser does between frames (compositing, the
+// rasterizer's own thread), so the frame rates are the figures to compare. Run after scripts/web:
+//   node bench/web.mjs [pairs]     (default 3; VZ_DESKTOP_BUILD names the desktop build, build)
+import {execFileSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {serve, launch, open} from '../tests/web/browser.mjs';
+
+const root = new URL('../', import.meta.url).pathname;
+const pairs = Number(process.argv[2] || 3);
+const desktopGame = path.join(root, process.env.VZ_DESKTOP_BUILD || 'build', 'bin', 'vexel-zuriz');
+const demo = execFileSync(path.join(root, 'bench', 'busy-demo.sh'));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vz-web-bench-'));
+fs.writeFileSync(path.join(work, 'busy.txt'), demo);
+
+// The time demo's figures, "name value [ms]" a line, as an object.
+function figures(text) {
+  const out = {};
+  for (const line of text.split('\n')) {
+    const m = line.match(/^([a-z ]+?) ([0-9.]+)( ms| s|%)?$/);
+    if (m) out[m[1]] = Number(m[2]);
+  }
+  return out;
+}
+
+function desktopRun() {
+  const user = path.join(work, 'user');
+  fs.rmSync(user, {recursive: true, force: true});
+  return figures(execFileSync(desktopGame, ['--headless', '--user-dir', user, '--timedemo',
+                                            path.join(work, 'busy.txt')]).toString());
+}
+
+async function webRun(url) {
+  const browser = await launch({});
+  try {
+    const log = [];
+    const page = await open(browser, url + 'index.html?timedemo=busy.txt', log);
+    const deadline = Date.now() + 600000;
+    while (!log.some(line => line.text.startsWith('state changes per frame'))) {
+      if (Date.now() > deadline) throw new Error('the time demo did not finish');
+      await new Promise(resolve => setTimeout(resolve, 500));
+    }
+    const memory = await page.evaluate(() => performance.memory ? performance.memory.usedJSHeapSize : 0);
+    const heap = await page.evaluate(() => typeof HEAP8 !== 'undefined' ? HEAP8.length : 0);
+    return {...figures(log.map(line => line.text).join('\n')), memory, heap};
+  } finally {
+    await browser.close();
+  }
+}
+
+const median = values => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
+const {server, url} = await serve(path.join(root, 'build-web', 'bin'),
+                                  {'/busy.txt': demo});
+try {
+  const rows = [];
+  for (let i = 1; i <= pairs; ++i) {
+    const d = desktopRun();
+    const w = await webRun(url);
+    const ratio = d.fps / w.fps;
+    rows.push({d, w, ratio});
+    console.log(`pair ${i}: desktop ${d.fps} fps (median frame ${d['frame median']} ms), ` +
+                `browser ${w.fps} fps (median frame ${w['frame median']} ms): ` +
+                `a browser frame takes ${ratio.toFixed(2)} x a desktop frame; wasm memory ` +
+                `${(w.heap / 1048576).toFixed(0)} MB, JS heap ${(w.memory / 1048576).toFixed(0)} MB`);
+  }
+  console.log(`median: desktop ${median(rows.map(r => r.d.fps))} fps, browser ` +
+              `${median(rows.map(r => r.w.fps))} fps, a browser frame takes ` +
+              `${median(rows.map(r => r.ratio)).toFixed(2)} x a desktop frame`);
+} finally {
+  server.close();
+  fs.rmSync(work, {recursive: true, force: true});
+}
