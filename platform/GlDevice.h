@@ -24,9 +24,14 @@
 // The device draws into a back buffer of its own (framebuffer objects of the size it was made
 // with or last resized to, two taking turns); Present copies the frame to the window, scaled to fit
 // it with its proportions kept (black bars fill the rest), and the frame just shown stays readable
-// for ReadPresentedFrame while the next one is drawn into the other. Resources made by this device
-// must be used only with it; resources that outlive the device stay valid as memory but no longer
-// reach OpenGL.
+// for ReadPresentedFrame while the next one is drawn into the other. Drawing an unscaled frame
+// straight into the window instead was tried and costs more on Mesa's software renderer under X:
+// the kept layer must then be copied into the window's framebuffer, and a copy to or from it takes
+// Mesa's general blit path (3 to 6 ms for a 704 x 528 frame, colour or depth alike, whatever the
+// formats), where a copy between two framebuffers of the device's own is a plain memory copy (about
+// 0.13 ms for colour and depth) and the present pass 0.3 to 0.5 ms: an idle menu measured 0.54 of
+// a core against about 0.24 drawn this way. Resources made by this device must be used only with
+// it; resources that outlive the device stay valid as memory but no longer reach OpenGL.
 #pragma once
 
 #include <memory>
