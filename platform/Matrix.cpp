@@ -4,6 +4,29 @@
 
 namespace vz {
 
+TSineCosine SineCosine(float angle) {
+  // Reduced to r = angle - n * pi/2 with |r| <= pi/4 (pi/2 split in two, so that n * the first
+  // part is exact for every angle a float turn reaches), then Taylor series to the term past
+  // double precision at pi/4.
+  constexpr double kPiOver2High = 1.57079632673412561417;  // 33 bits of pi/2
+  constexpr double kPiOver2Low = 6.07710050650619224932e-11;
+  const double x = angle;
+  const double n = std::nearbyint(x * (2 / 3.14159265358979323846));
+  const double r = (x - n * kPiOver2High) - n * kPiOver2Low;
+  const double r2 = r * r;
+  double sine = 0, cosine = 0;
+  for (int k = 16; k >= 2; k -= 2) {
+    // Horner's rule from the smallest term up: 1 - r^2/2! + r^4/4! ... and r - r^3/3! + ...
+    cosine = 1 - r2 / static_cast<double>(k * (k - 1)) * cosine;
+    sine = 1 - r2 / static_cast<double>((k + 1) * k) * sine;
+  }
+  sine *= r;
+  const auto quadrant = static_cast<long long>(n) & 3;
+  const double s = quadrant == 0 ? sine : quadrant == 1 ? cosine : quadrant == 2 ? -sine : -cosine;
+  const double c = quadrant == 0 ? cosine : quadrant == 1 ? -sine : quadrant == 2 ? -cosine : sine;
+  return {static_cast<float>(s), static_cast<float>(c)};
+}
+
 TMatrix MatrixIdentity() {
   TMatrix m;
   m._11 = m._22 = m._33 = m._44 = 1;
@@ -30,7 +53,7 @@ TMatrix MatrixScaling(float sx, float sy, float sz) {
 }
 
 TMatrix MatrixRotationX(float angle) {
-  const float c = std::cos(angle), s = std::sin(angle);
+  const auto [s, c] = SineCosine(angle);
   TMatrix m = MatrixIdentity();
   m._22 = c;
   m._23 = s;
@@ -40,7 +63,7 @@ TMatrix MatrixRotationX(float angle) {
 }
 
 TMatrix MatrixRotationY(float angle) {
-  const float c = std::cos(angle), s = std::sin(angle);
+  const auto [s, c] = SineCosine(angle);
   TMatrix m = MatrixIdentity();
   m._11 = c;
   m._13 = -s;
@@ -50,7 +73,7 @@ TMatrix MatrixRotationY(float angle) {
 }
 
 TMatrix MatrixRotationZ(float angle) {
-  const float c = std::cos(angle), s = std::sin(angle);
+  const auto [s, c] = SineCosine(angle);
   TMatrix m = MatrixIdentity();
   m._11 = c;
   m._12 = s;
@@ -107,7 +130,8 @@ TMatrix MatrixLookAtLH(TVector3 eye, TVector3 at, TVector3 up) {
 }
 
 TMatrix MatrixPerspectiveLH(float fov, float aspect, float nearPlane, float farPlane) {
-  const float h = std::cos(fov / 2) / std::sin(fov / 2);
+  const auto [s, c] = SineCosine(fov / 2);
+  const float h = c / s;
   const float w = aspect * h;
   const float q = farPlane / (farPlane - nearPlane);
   TMatrix m;

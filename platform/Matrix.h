@@ -25,6 +25,15 @@ struct TMatrix {
 
 static_assert(sizeof(TMatrix) == 64);
 
+// The sine and cosine of a single-precision angle in radians, worked out in double precision
+// with additions and multiplications only, then rounded to float: the same bits in every build
+// and on every C library (whose own sin and cos may differ in the last bit), so that the turns the
+// rules make are the same everywhere. Within one float rounding of the true value.
+struct TSineCosine {
+  float Sin = 0, Cos = 1;
+};
+TSineCosine SineCosine(float angle);
+
 TMatrix MatrixIdentity();
 TMatrix MatrixTranslation(float x, float y, float z);
 TMatrix MatrixScaling(float s);

@@ -69,6 +69,34 @@ TEST(Matrix, RotationsTurnTheNextAxisTowardsTheOneAfter) {
   }
 }
 
+// Our own sine and cosine stay within one float rounding of the true values over every angle a
+// turn or a view reaches, at the quadrants' edges and far from zero too.
+TEST(Matrix, SineAndCosineAreWithinOneRoundingOfTheTrueValues) {
+  int checked = 0;
+  for (float angle = -40; angle <= 40; angle += 0.0137F) {
+    for (const float a : {angle, std::nextafter(angle, 100.0F)}) {
+      const TSineCosine sc = SineCosine(a);
+      const double x = a;
+      for (const auto& [ours, truth] : {std::pair{sc.Sin, std::sin(x)}, {sc.Cos, std::cos(x)}}) {
+        const auto rounded = static_cast<float>(truth);
+        ASSERT_LE(std::fabs(ours - truth),
+                  std::fabs(std::nextafter(rounded, 2.0F) - rounded) + 1e-12)
+            << "at " << a;
+      }
+      ++checked;
+    }
+  }
+  const float quarter = std::acos(-1.0F) / 2;
+  for (int k = -8; k <= 8; ++k) {
+    const TSineCosine sc = SineCosine(static_cast<float>(k) * quarter);
+    EXPECT_NEAR(sc.Sin, std::sin(static_cast<double>(static_cast<float>(k) * quarter)), 1e-7);
+    EXPECT_NEAR(sc.Cos, std::cos(static_cast<double>(static_cast<float>(k) * quarter)), 1e-7);
+  }
+  EXPECT_EQ(SineCosine(0).Sin, 0);
+  EXPECT_EQ(SineCosine(0).Cos, 1);
+  EXPECT_GT(checked, 10000);
+}
+
 TEST(Matrix, NonUniformScalingAndTranslationLandInTheirRows) {
   const TMatrix m = MatrixScaling(2, 3, 4) * MatrixTranslation(5, 6, 7);
   const TVector3 p = TransformPoint({1, 1, 1}, m);
