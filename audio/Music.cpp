@@ -60,6 +60,7 @@ std::optional<TMidiSong> ReadTheme(int index) {
     MusicNote(file + ": " + problem + "; the rotation skips it");
     return std::nullopt;
   }
+  song.File = file;
   return song;
 }
 

@@ -52,6 +52,11 @@ target_compile_definitions(vz_web_sdl2_mixer PRIVATE MUSIC_WAV MUSIC_OGG OGG_USE
 target_compile_options(vz_web_sdl2_mixer PRIVATE ${vz_foreign_options})
 target_link_libraries(vz_web_sdl2_mixer PUBLIC vz_web_sdl2)
 set_target_properties(vz_web_sdl2_mixer PROPERTIES COMPILE_WARNING_AS_ERROR OFF)
+# The mixer's stb_vorbis, whose functions it compiles as extern: the music synthesizer decodes
+# the recorded themes with it.
+add_library(vz_web_stb_vorbis INTERFACE)
+target_include_directories(vz_web_stb_vorbis SYSTEM INTERFACE ${mixer}/src/codecs/stb_vorbis)
+target_link_libraries(vz_web_stb_vorbis INTERFACE vz_web_sdl2_mixer)
 
 # CLI11 and nlohmann/json are header-only: their folders alone, not the host's whole /usr/include.
 set(host_headers ${CMAKE_BINARY_DIR}/host-headers)

@@ -1,6 +1,7 @@
 #include "platform/MidiFile.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 namespace vz {
@@ -180,6 +181,10 @@ std::string ReadMidiSong(const std::string& midi, TMidiSong* song) {
   song->Events = std::move(out);
   song->EndMicroseconds = static_cast<std::uint64_t>(microseconds);
   return {};
+}
+
+std::string RecordingFile(const std::string& songFile) {
+  return std::filesystem::path(songFile).replace_extension(".ogg").string();
 }
 
 }  // namespace vz

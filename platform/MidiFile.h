@@ -32,11 +32,21 @@ struct TMidiEvent {
 struct TMidiSong {
   std::vector<TMidiEvent> Events;
   std::uint64_t EndMicroseconds = 0;
+  // The file it was read from, as the game names it ("music/theme1.mid"); empty when it was not
+  // read from one. A synthesizer that plays recordings finds the song's by it.
+  std::string File;
 };
 
 // Reads every track of `midi`, with running status and the file's tempo changes. An empty string
 // when it could be read, else what is wrong (the outline, an event that breaks off or makes no
 // sense, too many events, too long a song); *song is then empty.
 std::string ReadMidiSong(const std::string& midi, TMidiSong* song);
+
+// Recordings of songs, for a player without a synthesizer of its own (the browser): each holds
+// its song once, from its first sample to its end, then kRecordingTailSeconds of release and
+// reverb fading to silence, in Ogg Vorbis. A song's recording is its file with the extension ".ogg"
+// ("music/theme1.ogg" for "music/theme1.mid"); tools/gen_web_music makes them.
+inline constexpr double kRecordingTailSeconds = 2.0;
+std::string RecordingFile(const std::string& songFile);
 
 }  // namespace vz

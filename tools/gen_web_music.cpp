@@ -3,10 +3,10 @@
 // desktop game renders it into its audio device at the nominal gain, then encoded by Debian's
 // oggenc.
 //
-// A file holds its theme once, from its first sample to the theme's end, then kTailSeconds of
-// release and reverb, fading to silence over the last kFadeSeconds. A player that moves on as the
-// desktop rotation does starts the next theme when a file reaches its theme's end, that is
-// kTailSeconds before the file's own end.
+// A file holds its theme once, from its first sample to the theme's end, then
+// kRecordingTailSeconds (platform/MidiFile.h) of release and reverb, fading to silence over the
+// last kFadeSeconds. A player that moves on as the desktop rotation does starts the next theme
+// when a file reaches its theme's end, that is kRecordingTailSeconds before the file's own end.
 //
 // Usage: gen_web_music GAME_DIR OUT_DIR THEMES
 //   GAME_DIR  the data tree holding music/theme1.mid .. theme12.mid
@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "audio/Music.h"
+#include "platform/MidiFile.h"
 #include "tools/kit/Generator.h"
 
 namespace {
 
 constexpr int kRate = 44100;
-constexpr double kTailSeconds = 2.0;
 constexpr double kFadeSeconds = 0.5;
 // Vorbis quality, -1 (smallest) to 10: the themes' instruments keep their sound, and the twelve
 // stay a few megabytes.
@@ -42,7 +42,7 @@ constexpr int kBlockFrames =
 std::vector<std::int16_t> RenderTheme(vz::TMidiSynth& synth, const vz::TMidiSong& theme) {
   if (!synth.Play(theme)) throw std::runtime_error("the synthesizer does not start the theme");
   const auto end = static_cast<std::size_t>((theme.EndMicroseconds * kRate + 999999) / 1000000);
-  const auto frames = end + static_cast<std::size_t>(kTailSeconds * kRate);
+  const auto frames = end + static_cast<std::size_t>(vz::kRecordingTailSeconds * kRate);
   std::vector<std::int16_t> samples(2 * (frames + kBlockFrames));
   std::size_t done = 0;
   for (; done < frames || synth.Playing(); done += kBlockFrames) {
@@ -89,13 +89,12 @@ int main(int argc, char** argv) {
       argc, argv, "gen_web_music GAME_DIR OUT_DIR THEMES",
       [](const std::vector<std::string>& args) {
         namespace fs = std::filesystem;
-        const fs::path out = fs::absolute(args[1]) / "music";
+        const fs::path out = fs::absolute(args[1]);
         int first = 1, last = vz::kThemeCount;
         if (args[2] != "all") {
           first = last = std::stoi(args[2]);
           if (first < 1 || first > vz::kThemeCount) throw std::runtime_error("no theme " + args[2]);
         }
-        fs::create_directories(out);
         // The themes are read as the game reads them, from inside the data tree.
         fs::current_path(args[0]);
         const vz::TThemes themes = vz::ReadThemes();
@@ -111,8 +110,9 @@ int main(int argc, char** argv) {
           if (!silence.empty()) throw std::runtime_error(silence);
           if (!note.empty()) throw std::runtime_error(note);
           const vz::TMidiSong& theme = *themes[static_cast<std::size_t>(n - 1)];
-          Encode(RenderTheme(*synth, theme), n,
-                 (out / ("theme" + std::to_string(n) + ".ogg")).string());
+          const fs::path file = out / vz::RecordingFile(theme.File);
+          fs::create_directories(file.parent_path());
+          Encode(RenderTheme(*synth, theme), n, file.string());
         }
       });
 }

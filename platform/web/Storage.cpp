@@ -18,6 +18,14 @@ EM_ASYNC_JS(int, SyncToStorage, (), {
 });
 // clang-format on
 
+// The browser's C library starts with a file-creation mask of 0777, which gives every file the
+// game saves no permissions at all: the page's file system then refuses to read it back, and the
+// next start finds no settings (all volumes 0) and no high scores. New files get the usual
+// rw-r--r-- instead, as on a desktop.
+struct TUsualCreationMask {
+  TUsualCreationMask() { umask(022); }
+} g_usualCreationMask;
+
 }  // namespace
 
 bool KeepSavedFiles() { return SyncToStorage() == 1; }

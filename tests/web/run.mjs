@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {serve, launch, open} from './browser.mjs';
 import {pictureChecks} from './picture.mjs';
+import {musicChecks} from './music.mjs';
 
 const shots = process.argv[2];
 if (shots) fs.mkdirSync(shots, {recursive: true});
@@ -115,6 +116,8 @@ try {
     assert.match(text, /WebGL 2/);
     await plain.close();
   });
+
+  await musicChecks(url, check);
 } finally {
   server.close();
   fs.rmSync(profile, {recursive: true, force: true});
