@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "platform/ProcessEnd.h"
 #include "platform/Terminal.h"
 
 namespace {
@@ -58,9 +59,8 @@ const CLI::Validator kNotEmpty(
 // ends it (a quit event that saves the player's files), not killed on the spot.
 void HangUp(int) { std::raise(SIGTERM); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run: the command line, the folders, the game.
+int RunGame(int argc, char** argv) {
   vz::TRunOptions run;
   std::string dataDir, userDir;
   std::int64_t seed = -1, fixedStep = -1, frames = -1;
@@ -219,3 +219,7 @@ int main(int argc, char** argv) {
   vz::TMainWindow window(run);
   return window.Run();
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return vz::EndProcess(RunGame(argc, argv)); }

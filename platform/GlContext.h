@@ -25,6 +25,11 @@ void SetGlWindowAttributes();
 // themselves there. A player's own LP_NUM_THREADS is kept. Call before the first window is made.
 void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight);
 
+// Chooses the video a run that shows nothing draws with (headless runs, tests): SDL's offscreen
+// driver on the desktop; in a browser the page's canvas, the only video there is. Call before
+// SDL's video starts.
+void SelectHeadlessVideo();
+
 // Checks the context just made current: empty when the device can draw with it, otherwise what
 // it lacks.
 std::string GlContextShortfall();

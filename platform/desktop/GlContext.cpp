@@ -33,6 +33,8 @@ void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight) {
   if (static_cast<long>(frameWidth) * frameHeight <= 1024L * 768) setenv("LP_NUM_THREADS", "0", 0);
 }
 
+void SelectHeadlessVideo() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }
+
 void SetGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

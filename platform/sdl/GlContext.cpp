@@ -31,7 +31,7 @@ bool TGlContext::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(i
 
 std::unique_ptr<THeadlessGl> THeadlessGl::Open(int width, int height, std::string* error) {
   PreferDrawingThreadRasterizer(width, height);
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SelectHeadlessVideo();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     *error = std::string("no offscreen video: ") + SDL_GetError();
     return nullptr;

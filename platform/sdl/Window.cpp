@@ -279,7 +279,7 @@ std::string Latin1(const char* utf8) {
 
 std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::string* error) {
   if (options.Headless) {
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SelectHeadlessVideo();
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
   }
   GiveLargeBlocksMappingsOfTheirOwn();

@@ -9,6 +9,10 @@ const char* const kGlContextName = "WebGL 2";
 // The browser rasterizes: nothing to choose.
 void PreferDrawingThreadRasterizer(int /*frameWidth*/, int /*frameHeight*/) {}
 
+// The page has its canvas and no other video: a run that shows nothing (a demo's check) draws
+// there too, unpaced.
+void SelectHeadlessVideo() {}
+
 // An OpenGL ES 3.0 context, which SDL makes as WebGL 2 on the page's canvas.
 void SetGlWindowAttributes() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

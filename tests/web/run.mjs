@@ -1,12 +1,13 @@
 // The web build in a real browser (Debian's chromium, headless, SwiftShader's WebGL 2): the page
 // loads without a console error, the menu draws, keys start a game and move, turn and drop a
-// figure, the player's files survive a reload, and a browser without WebGL 2 gets the message.
+// figure, the player's files survive a reload, and a browser without WebGL 2 gets the message;
+// files.mjs, query.mjs and page.mjs check the rest.
 // Run after scripts/web: `node tests/web/run.mjs [FOLDER]` (screenshots go to FOLDER when given).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {serve, launch, open} from './browser.mjs';
+import {serve, launch, open, canvasSamples, colours, differingShare} from './browser.mjs';
 import {pictureChecks} from './picture.mjs';
 import {musicChecks} from './music.mjs';
 
@@ -16,30 +17,11 @@ const site = new URL('../../build-web/bin/', import.meta.url).pathname;
 const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 const playerFolder = '/home/web_user/vexel-zuriz';
 
-// The canvas's picture, sampled every 7th pixel (screenshot saved as NAME.png when a folder is
-// given), and the share of the samples of two pictures that differ clearly.
+// The canvas's picture, sampled (screenshot saved as NAME.png when a folder is given).
 async function canvasPicture(page, name) {
   const canvas = await page.$('#canvas');
   if (shots) await canvas.screenshot({path: path.join(shots, name + '.png')});
-  return page.evaluate(() => {
-    const source = document.getElementById('canvas');
-    const c = document.createElement('canvas');
-    c.width = source.width;
-    c.height = source.height;
-    const g = c.getContext('2d');
-    g.drawImage(source, 0, 0);
-    const d = g.getImageData(0, 0, c.width, c.height).data;
-    const samples = [];
-    for (let i = 0; i < d.length; i += 4 * 7) samples.push([d[i], d[i + 1], d[i + 2]]);
-    return samples;
-  });
-}
-const colours = samples => new Set(samples.map(([r, g, b]) => (r << 16) | (g << 8) | b)).size;
-function differingShare(a, b) {
-  let differ = 0;
-  for (let i = 0; i < a.length; ++i)
-    if (a[i].some((v, c) => Math.abs(v - b[i][c]) > 48)) differ++;
-  return differ / a.length;
+  return canvasSamples(page);
 }
 
 const errors = log => log.filter(line => line.type === 'error' || line.type === 'dialog');
@@ -122,4 +104,7 @@ try {
   server.close();
   fs.rmSync(profile, {recursive: true, force: true});
 }
+// The checks kept in files of their own, each given what it needs.
+for (const file of ['files.mjs', 'query.mjs', 'page.mjs'])
+  await (await import('./' + file)).default({site, shots, check});
 process.exit(failed ? 1 : 0);

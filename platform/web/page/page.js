@@ -1,6 +1,7 @@
 // The page around the game: checks for WebGL 2, turns the query string into the game's command
-// line, shows the data's download, fits the canvas to the window at 4:3 and lists the player's
-// files for download. The game itself is vexel-zuriz.js and its .wasm.
+// line, shows the data's download, fits the canvas to the window at 4:3, switches to full screen,
+// keeps the game's keys to its canvas, lists the player's files for download and says when the
+// game has ended. The game itself is vexel-zuriz.js and its .wasm.
 'use strict';
 
 (function () {
@@ -26,20 +27,32 @@
   }
 
   // The command line, from the query string: index.html?seed=4&game=1&script=demo.txt. Files
-  // named there are served beside the page; they are fetched before the game starts.
+  // named there are served beside the page; they are fetched before the game starts. record=NAME
+  // keeps the run's demo in the player's storage, under demos/. check=FILE replays a game's demo
+  // as fast as the page can, as the desktop's --headless --replay does, and says how it went on
+  // one console line beginning "check:".
   var query = new URLSearchParams(location.search);
   var args = ['--data-dir', '/game', '--user-dir', playerFolder];
   var served = [];
-  ['seed', 'fixed-step', 'game', 'frames', 'record', 'clock-start'].forEach(function (name) {
+  var fileName = function (name) { return name.replace(/^.*\//, ''); };
+  ['seed', 'fixed-step', 'game', 'frames', 'clock-start'].forEach(function (name) {
     if (query.has(name)) args.push('--' + name, query.get(name));
   });
+  function serve(option, name) {
+    var local = servedFolder + '/' + fileName(name);
+    served.push({url: name, path: local});
+    args.push(option, local);
+  }
   ['script', 'replay', 'timedemo'].forEach(function (name) {
-    if (!query.has(name)) return;
-    var file = query.get(name);
-    var local = servedFolder + '/' + file.replace(/^.*\//, '');
-    served.push({url: file, path: local});
-    args.push('--' + name, local);
+    if (query.has(name)) serve('--' + name, query.get(name));
   });
+  var checking = query.has('check');
+  if (checking) {
+    args.push('--headless');
+    serve('--replay', query.get('check'));
+  }
+  var demosFolder = playerFolder + '/demos';
+  if (query.has('record')) args.push('--record', demosFolder + '/' + fileName(query.get('record')));
 
   // A screenshot of the last frame, kept in the page's memory (/tmp) for whoever reads it out.
   if (query.has('screenshot'))
@@ -62,19 +75,53 @@
     });
   }
 
-  // The canvas keeps 4:3 inside the window, with bars on the longer side.
+  // The canvas keeps 4:3 inside the window (or the screen), with bars on the longer side; SDL
+  // gives it as many pixels as it covers on the screen (its size times devicePixelRatio).
+  var stage = document.getElementById('stage');
   function fitCanvas() {
-    var width = window.innerWidth, height = window.innerHeight;
+    var width = stage.clientWidth, height = stage.clientHeight;
     if (width * 3 > height * 4) width = Math.floor(height * 4 / 3);
     else height = Math.floor(width * 3 / 4);
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
   }
   window.addEventListener('resize', fitCanvas);
+  document.addEventListener('fullscreenchange', fitCanvas);
 
-  document.getElementById('fullscreen').addEventListener('click', function () {
-    canvas.requestFullscreen().catch(function () {});
+  // Full screen by the button and by Alt+Enter, as on the desktop. The page's stage (the canvas
+  // and its bars) covers the screen; the request needs the player's own key or click, so the
+  // page answers Alt+Enter itself, before the game sees the key.
+  function toggleFullScreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+    else stage.requestFullscreen().catch(function () {});
     canvas.focus();
+  }
+  document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
+  function altEnter(event) {
+    if (!event.altKey || (event.key !== 'Enter' && event.code !== 'NumpadEnter')) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    if (event.type === 'keydown' && !event.repeat) toggleFullScreen();
+  }
+  window.addEventListener('keydown', altEnter, true);
+  window.addEventListener('keyup', altEnter, true);
+
+  // The game hears the keys only while its canvas has the focus (SDL listens there), so the
+  // page and its Files panel keep theirs. Keys held when the focus leaves are let go: their own
+  // release goes to whatever has the focus then.
+  // SDL takes the canvas's clicks for the game and keeps them from focusing it: the page does.
+  canvas.addEventListener('pointerdown', function () { canvas.focus(); });
+  var held = {};
+  canvas.addEventListener('keydown', function (event) {
+    held[event.code] = {key: event.key, code: event.code, keyCode: event.keyCode,
+                        location: event.location};
+  });
+  canvas.addEventListener('keyup', function (event) { delete held[event.code]; });
+  canvas.addEventListener('blur', function () {
+    Object.keys(held).forEach(function (code) {
+      canvas.dispatchEvent(new KeyboardEvent('keyup', held[code]));
+    });
+    held = {};
   });
 
   // The player's files, each with a download link.
@@ -107,13 +154,47 @@
     filesBox.style.display = 'block';
   });
 
+  // A check's outcome is its one "check:" line: the message the desktop would end on, the last
+  // one the game writes, is held back until the next one shows it was not the last.
+  var prefix = 'vexel-zuriz: ';
+  var heldBack = null;
+  function printError(text) {
+    if (heldBack !== null) console.warn(heldBack);
+    heldBack = null;
+    if (checking && text.indexOf(prefix) === 0) heldBack = text;
+    else console.warn(text);
+  }
+  var ended = false;
+  function onExit(status) {
+    if (ended) return;
+    ended = true;
+    if (checking) {
+      if (status === 0 || heldBack === null) {
+        if (heldBack !== null) console.warn(heldBack);
+        console.log(status === 0 ? 'check: ok' : 'check: the run ended with status ' + status);
+      } else {
+        console.log('check: ' + heldBack.slice(prefix.length));
+      }
+      heldBack = null;
+    }
+    showMessage('The game has ended. Reload the page to play again.');
+  }
+
   window.Module = {
     canvas: canvas,
     arguments: args,
     playerFolder: playerFolder,
-    preRun: [fetchServedFiles],
+    preRun: [fetchServedFiles, function () {
+      // SDL listens for keys on the canvas alone, not on the whole page.
+      ENV['SDL_EMSCRIPTEN_KEYBOARD_ELEMENT'] = '#canvas';
+    }],
+    // After the stored files are read in: a recorded demo's folder.
+    onStorageReady: function () {
+      if (query.has('record')) FS.mkdirTree(demosFolder);
+    },
     print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
+    printErr: printError,
+    onExit: onExit,
     setStatus: function (text) {
       var m = text.match(/\((\d+(?:\.\d+)?)\/(\d+)\)/);
       if (m) progress.style.width = (100 * m[1] / m[2]) + '%';

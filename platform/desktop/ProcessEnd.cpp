@@ -1,0 +1,7 @@
+#include "platform/ProcessEnd.h"
+
+namespace vz {
+
+int EndProcess(int status) { return status; }
+
+}  // namespace vz
