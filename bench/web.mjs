@@ -55,8 +55,7 @@ async function webRun(url) {
 }
 
 const median = values => [...values].sort((a, b) => a - b)[Math.floor((values.length - 1) / 2)];
-const {server, url} = await serve(path.join(root, 'build-web', 'bin'),
-                                  {'/busy.txt': demo});
+const {server, url} = await serve([path.join(root, 'build-web', 'bin'), work]);
 try {
   const rows = [];
   for (let i = 1; i <= pairs; ++i) {

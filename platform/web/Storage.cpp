@@ -10,12 +10,6 @@ namespace vz {
 
 namespace {
 
-// The browser's C library starts with every permission masked out (a umask of 0777): each file the
-// game saved got no permissions at all, and the page's file system, which checks them, refused to
-// read it back after a reload (config.ini read as empty: a silent game). The desktop's usual mask,
-// set before main runs.
-[[maybe_unused]] const mode_t kStartingMask = umask(022);
-
 // Copies the page's files into IndexedDB (the player's folder is mounted on IDBFS by the page
 // before the game starts) and waits for it: 1 when it worked.
 // clang-format off
