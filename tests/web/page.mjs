@@ -7,6 +7,17 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {serve, launch, open, wait, canvasSamples, colours, differingShare} from './browser.mjs';
 
+// The canvas's picture, sampled. Read between two of the game's frames, a WebGL canvas may give
+// a blank picture on a busy machine: a blank one is read again.
+async function drawnSamples(page, area) {
+  let samples = await canvasSamples(page, area);
+  for (let i = 0; i < 20 && colours(samples) <= 1; ++i) {
+    await wait(100);
+    samples = await canvasSamples(page, area);
+  }
+  return samples;
+}
+
 export default async function ({site, shots, check}) {
   const {server, url} = await serve(site);
   const browser = await launch({autoplay: false});
@@ -26,7 +37,7 @@ export default async function ({site, shots, check}) {
 
     await check('the menu runs before the first key; the first key starts the sound', async () => {
       assert.equal(await quietly(audioState), 'suspended');
-      const menu = colours(await canvasSamples(game));
+      const menu = colours(await drawnSamples(game));
       assert.ok(menu > 50, `${menu} colours on the menu`);
       await game.keyboard.press('ArrowDown');
       await wait(300);
@@ -40,8 +51,11 @@ export default async function ({site, shots, check}) {
       assert.equal(size.css.height, 240);
       assert.equal(size.width, 640);
       assert.equal(size.height, 480);
-      // The menu drawn at the old size would leave the right half and the bottom half bare.
-      const corner = colours(await canvasSamples(game, [0.5, 0.5, 1, 1]));
+      // The menu drawn at the old size would leave the right half and the bottom half bare. The
+      // game hears of a new size between frames: a busy machine may take a few of its frames.
+      let corner = 0;
+      for (let i = 0; i < 40 && corner <= 30; ++i, await wait(250))
+        corner = colours(await drawnSamples(game, [0.5, 0.5, 1, 1]));
       assert.ok(corner > 30, `${corner} colours in the bottom right quarter`);
       if (shots) await game.screenshot({path: path.join(shots, 'page-dpr2.png')});
     });
@@ -60,7 +74,16 @@ export default async function ({site, shots, check}) {
         }
       });
       const seen = () => game.evaluate(() => window.keysSeen.splice(0));
-      const before = await canvasSamples(game);
+      // The longer page may bring a scroll bar, and the canvas fits itself to what is left: the
+      // picture to compare with is taken once the frame has settled at its size.
+      let before = await drawnSamples(game);
+      for (let i = 0; i < 20; ++i) {
+        await wait(500);
+        const now = await drawnSamples(game);
+        const settled = now.length === before.length && differingShare(before, now) < 0.12;
+        before = now;
+        if (settled) break;
+      }
       await game.click('#show-files');
       for (const key of ['ArrowDown', 'Enter']) await game.keyboard.press(key);
       await wait(800);
@@ -69,7 +92,7 @@ export default async function ({site, shots, check}) {
                                       'keypress Enter show-files passed']);
       // The menu's own motion changes up to 0.08 of it in a second; Enter on its menu, a page
       // of its own, far more.
-      const share = differingShare(before, await canvasSamples(game));
+      const share = differingShare(before, await drawnSamples(game));
       assert.ok(share < 0.12, `the game heard the keys: ${share} of the menu changed`);
 
       await game.click('#canvas');
