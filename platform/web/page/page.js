@@ -56,7 +56,7 @@
 
   // A screenshot of the last frame, kept in the page's memory (/tmp) for whoever reads it out.
   if (query.has('screenshot'))
-    args.push('--screenshot', '/tmp/' + query.get('screenshot').replace(/^.*\//, ''));
+    args.push('--screenshot', '/tmp/' + fileName(query.get('screenshot')));
 
   function fetchServedFiles() {
     FS.mkdirTree(servedFolder);
