@@ -212,16 +212,20 @@ std::optional<std::string> ReadFileIfExists(const std::string& path, std::size_t
   if (static_cast<std::uintmax_t>(info.st_size) > limit) throw InOutError(tooLarge);
   std::string data(static_cast<std::size_t>(info.st_size), '\0');
   std::size_t size = 0;
+  // The file may have grown or shrunk since it was measured: a read of its size first, then
+  // small reads until its end (one byte past the limit is enough to refuse it). A file that is
+  // as large as it said costs no larger buffer than itself.
+  char more[4096];
   for (;;) {
-    // The file may grow while it is read: one byte past the limit is enough to refuse it.
-    if (size == data.size())
-      data.resize(std::min(limit + 1, std::max<std::size_t>(4096, size * 2)));
-    const ssize_t n = read(fd, data.data() + size, data.size() - size);
+    const bool inPlace = size < data.size();
+    const ssize_t n =
+        inPlace ? read(fd, data.data() + size, data.size() - size) : read(fd, more, sizeof more);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw InOutError(path + ": cannot read the file");
     }
     if (n == 0) break;
+    if (!inPlace) data.append(more, static_cast<std::size_t>(n));
     size += static_cast<std::size_t>(n);
     if (size > limit) throw InOutError(tooLarge);
   }

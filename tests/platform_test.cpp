@@ -173,6 +173,8 @@ TEST(ReadFile, OnlyRegularFilesWithinTheLimitAreRead) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
   EXPECT_EQ(ReadFileIfExists(file)->size(), std::size_t{1} << 20);
+  // A file longer than the size it gives (as /proc's say 0) is read to its end.
+  EXPECT_NE(ReadFileIfExists("/proc/self/status")->find("VmHWM:"), std::string::npos);
   EXPECT_EQ(ReadFileIfExists((dir / "missing").string()), std::nullopt);
   EXPECT_EQ(ReadFileIfExists(file + "/below-a-file"), std::nullopt);
   // A FIFO with no writer would wait for ever; a folder or a device is no file to read either.
