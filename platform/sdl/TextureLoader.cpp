@@ -29,37 +29,50 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
   texture->reset();
   if (format == FormatUnknown) format = FormatA8R8G8B8;
 
-  TSurface argb;
-  {
-    const TSurface loaded = DecodePicture(path);
-    if (!loaded) return Fail(kResultFail, error, path + ": " + SDL_GetError());
-    // ARGB8888 is SDL's name for a 32-bit value with alpha on top: a TColor. Pictures without
-    // alpha come out opaque. The decoded picture goes before the texture is made.
-    argb = ConvertPicture(*loaded, SDL_PIXELFORMAT_ARGB8888);
-    if (!argb) return Fail(kResultOutOfMemory, error, path + ": " + SDL_GetError());
+  // Most pictures decode as three bytes a pixel (BMP, JPEG) or as ARGB8888 (TGA with alpha), and
+  // are read from there; any other layout is converted to ARGB8888 (SDL's name for a 32-bit value
+  // with alpha on top: a TColor) first. Pictures without alpha come out opaque.
+  TSurface picture = DecodePicture(path);
+  if (!picture) return Fail(kResultFail, error, path + ": " + SDL_GetError());
+  const SDL_PixelFormat layout = *picture->format;
+  const bool threeBytes = layout.BytesPerPixel == 3 && layout.palette == nullptr;
+  if (!threeBytes && layout.format != SDL_PIXELFORMAT_ARGB8888) {
+    // The decoded picture goes before the texture is made.
+    picture = ConvertPicture(*picture, SDL_PIXELFORMAT_ARGB8888);
+    if (!picture) return Fail(kResultOutOfMemory, error, path + ": " + SDL_GetError());
   }
+  const auto colorAt = [threeBytes, &layout](const std::uint8_t* at) {
+    if (!threeBytes) {
+      TColor pixel;
+      std::memcpy(&pixel, at, 4);
+      return pixel;
+    }
+    const std::uint32_t value = at[0] | (at[1] << 8) | (at[2] << 16);
+    return ColorArgb(255, (value >> layout.Rshift) & 0xFF, (value >> layout.Gshift) & 0xFF,
+                     (value >> layout.Bshift) & 0xFF);
+  };
+  const int pixelSize = threeBytes ? 3 : 4;
 
   TTextureRef made;
-  const TResult created = device.CreateTexture(argb->w, argb->h, format, &made);
+  const TResult created = device.CreateTexture(picture->w, picture->h, format, &made);
   if (Failed(created)) return Fail(created, error, path + ": the device refuses the texture");
   TLockedRect rect;
   const TResult locked = made->LockRect(&rect);
   if (Failed(locked)) return Fail(locked, error, path + ": the texture cannot be locked");
 
   const int texelSize = TexelSize(format);
-  for (int y = 0; y < argb->h; ++y) {
-    const auto* source = static_cast<const std::uint8_t*>(argb->pixels) +
-                         static_cast<std::ptrdiff_t>(y) * argb->pitch;
+  for (int y = 0; y < picture->h; ++y) {
+    const auto* source = static_cast<const std::uint8_t*>(picture->pixels) +
+                         static_cast<std::ptrdiff_t>(y) * picture->pitch;
     std::uint8_t* target = rect.Bits + static_cast<std::ptrdiff_t>(y) * rect.Pitch;
-    for (int x = 0; x < argb->w; ++x) {
-      TColor pixel;
-      std::memcpy(&pixel, source + static_cast<std::ptrdiff_t>(x) * 4, 4);
+    for (int x = 0; x < picture->w; ++x) {
+      TColor pixel = colorAt(source + static_cast<std::ptrdiff_t>(x) * pixelSize);
       if (colorKey != kNoColorKey && pixel == colorKey) pixel = 0;
       WriteTexel(target + static_cast<std::ptrdiff_t>(x) * texelSize, texelSize,
                  EncodeTexel(format, pixel));
     }
   }
-  argb.reset();  // before the upload, which holds the texels in the driver beside ours
+  picture.reset();  // before the upload, which holds the texels in the driver beside ours
   made->UnlockRect();
   *texture = std::move(made);
   return kResultOk;
