@@ -83,6 +83,25 @@ export function ended(page, timeout = 60000) {
 // The player's folder in the page's file system, kept in the browser's storage.
 export const playerFolder = '/home/web_user/vexel-zuriz';
 
+// Puts `files` ({name: text or bytes}, names inside the player's folder) into the browser's
+// storage, as a player's earlier visits would have left them: a page of their own writes them and
+// closes before the game that reads them starts.
+export async function storeFiles(browser, url, files) {
+  const page = await browser.newPage();
+  await page.goto(url + 'index.html');
+  await started(page);
+  await page.evaluate((folder, files) => new Promise((resolve, reject) => {
+    for (const [name, bytes] of Object.entries(files)) {
+      const file = folder + '/' + name;
+      FS.mkdirTree(file.replace(/\/[^/]*$/, ''));
+      FS.writeFile(file, typeof bytes === 'string' ? bytes : new Uint8Array(bytes));
+    }
+    FS.syncfs(false, error => error ? reject(String(error)) : resolve());
+  }), playerFolder, Object.fromEntries(Object.entries(files).map(
+    ([name, bytes]) => [name, typeof bytes === 'string' ? bytes : Array.from(bytes)])));
+  await page.close();
+}
+
 // The canvas's picture, or a part of it (fractions of its width and height), sampled every 7th
 // pixel: [r, g, b] for each sample.
 export function canvasSamples(page, [x0, y0, x1, y1] = [0, 0, 1, 1]) {

@@ -1,20 +1,58 @@
-// The same frame on both builds: the web build's screenshot of the menu (made by the game, as
-// --screenshot makes it) against the desktop build's headless screenshot of the same frame, with
-// the same seed and fixed step.
+// The same frames on both builds: the web build's screenshots (made by the game, as --screenshot
+// makes them) of the menu, a game with a full glass and the high-score page, each against the
+// desktop build's headless screenshot of the same frame, with the same seed, fixed step and key
+// script.
 //
 // The metric: the share of pixels whose colour differs by more than 40 in any channel must stay
 // under 3%, and the mean difference per channel under 4. The two software rasterizers (llvmpipe,
 // SwiftShader) differ along the edges of the bricks and glyphs only; a wrong layout, colour or
-// text moves far more. The game screen against the menu must fail it.
+// text moves far more. Each screen against another one must fail it.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import {serve, open, storeFiles} from './browser.mjs';
 
 const root = new URL('../../', import.meta.url).pathname;
 const desktopGame = path.join(root, process.env.VZ_DESKTOP_BUILD || 'build', 'bin', 'vexel-zuriz');
-const frame = {seed: 7, fixedStep: 16, frames: 120};
+const frame = {seed: 7, fixedStep: 16};
+
+// A Classic table in highscores.dat's own format: each byte of a rank's entry (name, 255, points,
+// 32) XORed with the rank's mask; the other three tables are empty.
+function highScores() {
+  const masks = [0x5A, 0xC3, 0x2E, 0x91, 0x6B, 0xD4, 0x37, 0xA8, 0x1F, 0xE6];
+  const classic = [['Ada', 48210], ['Grace', 41775], ['Linus', 35120], ['Margaret', 30460],
+                   ['Ken', 24980], ['Barbara', 19315], ['Dennis', 15020], ['Frances', 9870],
+                   ['Edsger', 6240], ['Alan', 3105]];
+  const bytes = [];
+  for (const table of [classic, ...Array(3).fill(Array(10).fill(['Noname', 0]))]) {
+    table.forEach(([name, points], rank) => {
+      for (const b of [...Buffer.from(name), 255, ...Buffer.from(String(points)), 32])
+        bytes.push(b ^ masks[rank]);
+    });
+  }
+  return Buffer.from(bytes);
+}
+
+// The glass filled to its fourteenth row, each row with one gap, and a figure coming down.
+function fullGlass() {
+  let script = '';
+  for (let row = 1; row <= 14; ++row) {
+    const cells = Array.from({length: 10}, (_, column) => String(1 + (row + column) % 7));
+    cells[(row * 3) % 10] = '.';
+    script += `at 0 glass ${row} ${cells.join('')}\n`;
+  }
+  return script + 'at 0 next 3 1\nat 0 current 5 1\nat 20 tap Left\nat 40 tap Up\nat 60 quit\n';
+}
+
+// The screens compared: how each is reached, from the same start on both builds.
+const screens = [
+  {name: 'menu', frames: 120},
+  {name: 'full-glass', game: 1, script: fullGlass()},
+  {name: 'high-scores', script: 'at 30 tap Down\nat 40 tap Down\nat 50 tap Enter\nat 150 quit\n',
+   files: {'highscores.dat': highScores()}},
+];
 
 export const limits = {differingShare: 0.03, meanDifference: 4};
 
@@ -56,53 +94,72 @@ export function withinLimits(result) {
          result.meanDifference < limits.meanDifference;
 }
 
-// The desktop build's headless screenshot after `frames` frames; `game` starts that game type.
-export function desktopScreenshot(folder, name, {game} = {}) {
-  const file = path.join(folder, name + '-desktop.png');
-  const args = ['--headless', '--user-dir', path.join(folder, name + '-user'), '--seed',
-                String(frame.seed), '--fixed-step', String(frame.fixedStep), '--frames',
-                String(frame.frames), '--screenshot', file];
-  if (game !== undefined) args.push('--game', String(game));
+// The command line's options for `screen` and its script's file name.
+function options(screen) {
+  const list = [['seed', frame.seed], ['fixed-step', frame.fixedStep]];
+  if (screen.frames) list.push(['frames', screen.frames]);
+  if (screen.game) list.push(['game', screen.game]);
+  if (screen.script) list.push(['script', screen.name + '.txt']);
+  return list;
+}
+
+// The desktop build's headless screenshot of `screen`; its script is in `folder`.
+function desktopScreenshot(folder, screen) {
+  const file = path.join(folder, screen.name + '-desktop.png');
+  const user = path.join(folder, screen.name + '-user');
+  fs.mkdirSync(user, {recursive: true});
+  for (const [name, bytes] of Object.entries(screen.files || {}))
+    fs.writeFileSync(path.join(user, name), bytes);
+  const args = ['--headless', '--user-dir', user, '--screenshot', file];
+  for (const [name, value] of options(screen))
+    args.push('--' + name, name === 'script' ? path.join(folder, value) : String(value));
   execFileSync(desktopGame, args, {stdio: ['ignore', 'ignore', 'inherit']});
   return fs.readFileSync(file);
 }
 
-// The web build's screenshot of the same frame, read out of the page's file system.
-export async function webScreenshot(browser, open, url, {game} = {}) {
-  let query = `seed=${frame.seed}&fixed-step=${frame.fixedStep}&frames=${frame.frames}` +
-              '&screenshot=shot.png';
-  if (game !== undefined) query += `&game=${game}`;
-  const log = [];
-  const page = await open(browser, url + 'index.html?' + query, log);
+// The web build's screenshot of `screen`, read out of the page's file system; its script is
+// served beside the page, its files are put into the browser's storage first.
+async function webScreenshot(browser, url, screen) {
+  if (screen.files) await storeFiles(browser, url, screen.files);
+  const query = options(screen).map(([name, value]) => `${name}=${value}`).join('&');
+  const page = await open(browser, url + `index.html?${query}&screenshot=shot.png`, []);
   await page.waitForFunction(() => typeof FS !== 'undefined' && FS.analyzePath &&
                                    FS.analyzePath('/tmp/shot.png').exists,
                              {timeout: 120000, polling: 250});
   const bytes = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/tmp/shot.png'))));
-  return {page, bytes, log};
+  return {page, bytes};
 }
 
-export async function pictureChecks({check, browser, open, url, shots}) {
+export async function pictureChecks({check, browser, site, shots}) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'vz-picture-'));
+  for (const screen of screens.filter(s => s.script))
+    fs.writeFileSync(path.join(folder, screen.name + '.txt'), screen.script);
+  const {server, url} = await serve([site, folder]);
   try {
-    await check("the menu matches the desktop build's picture of the same frame", async () => {
-      const desktopMenu = desktopScreenshot(folder, 'menu');
-      const desktopGameScreen = desktopScreenshot(folder, 'game', {game: 1});
-      const {page, bytes} = await webScreenshot(browser, open, url);
-      if (shots) {
-        fs.writeFileSync(path.join(shots, 'menu-web-frame.png'), bytes);
-        fs.writeFileSync(path.join(shots, 'menu-desktop-frame.png'), desktopMenu);
-      }
-      const same = await comparePictures(page, bytes, desktopMenu);
-      assert.ok(withinLimits(same), 'the menu differs: ' + JSON.stringify(same));
-      // The metric must tell screens apart: the game screen is not the menu.
-      const wrong = await comparePictures(page, bytes, desktopGameScreen);
-      assert.ok(!withinLimits(wrong), 'the game screen passed for the menu: ' + JSON.stringify(wrong));
-      console.log(`  menu: ${(100 * same.differingShare).toFixed(2)}% of pixels differ, mean ` +
-                  `${same.meanDifference.toFixed(2)}; the game screen: ` +
-                  `${(100 * wrong.differingShare).toFixed(1)}%, mean ${wrong.meanDifference.toFixed(1)}`);
-      await page.close();
-    });
+    const desktop = screens.map(screen => desktopScreenshot(folder, screen));
+    for (const [index, screen] of screens.entries()) {
+      await check(`the ${screen.name} screen matches the desktop build's picture of the same frame`,
+                  async () => {
+        const {page, bytes} = await webScreenshot(browser, url, screen);
+        if (shots) {
+          fs.writeFileSync(path.join(shots, `${screen.name}-web-frame.png`), bytes);
+          fs.writeFileSync(path.join(shots, `${screen.name}-desktop-frame.png`), desktop[index]);
+        }
+        const same = await comparePictures(page, bytes, desktop[index]);
+        assert.ok(withinLimits(same), `the ${screen.name} screen differs: ` + JSON.stringify(same));
+        // The metric must tell screens apart: another screen is not this one.
+        const other = screens[(index + 1) % screens.length];
+        const wrong = await comparePictures(page, bytes, desktop[(index + 1) % screens.length]);
+        assert.ok(!withinLimits(wrong),
+                  `the ${other.name} screen passed for the ${screen.name} screen: ` + JSON.stringify(wrong));
+        console.log(`  ${screen.name}: ${(100 * same.differingShare).toFixed(2)}% of pixels differ, ` +
+                    `mean ${same.meanDifference.toFixed(2)}; against the ${other.name} screen ` +
+                    `${(100 * wrong.differingShare).toFixed(1)}%, mean ${wrong.meanDifference.toFixed(1)}`);
+        await page.close();
+      });
+    }
   } finally {
+    server.close();
     fs.rmSync(folder, {recursive: true, force: true});
   }
 }

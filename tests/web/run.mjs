@@ -88,7 +88,7 @@ try {
     const after = await page.evaluate(f => FS.readdir(f), playerFolder);
     for (const name of before) assert.ok(after.includes(name), name + ' is gone after a reload');
   });
-  await pictureChecks({check, browser, open, url, shots});
+  await pictureChecks({check, browser, site, shots});
   await browser.close();
 
   await check('without WebGL 2 the page says so', async () => {
