@@ -7,12 +7,11 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {serve, launch, open} from './browser.mjs';
+import {serve, launch, open, storeFiles, playerFolder} from './browser.mjs';
 import {crossingDemos, demoFiles} from './demos.mjs';
 
 const root = new URL('../../', import.meta.url).pathname;
 const desktopGame = path.join(root, process.env.VZ_DESKTOP_BUILD || 'build', 'bin', 'vexel-zuriz');
-const playerFolder = '/home/web_user/vexel-zuriz';
 
 // Plays a demo's script on the desktop, headless; the table's demo it leaves, as bytes.
 function recordOnTheDesktop(folder, demo) {
@@ -71,10 +70,10 @@ export default async function crossingChecks({site, check}) {
           await page.close();
         });
       }
-      // The desktop's own keys file cannot be put into a new browser's storage before the game
-      // starts: the games with the default keys cross this way.
-      for (const demo of demos.filter(d => !d.config && d.game <= 2)) {
+      // The games with the player's own keys come last: their config.ini stays in the storage.
+      for (const demo of [...demos.filter(d => !d.config), ...demos.filter(d => d.config)]) {
         await check(`the browser's ${demo.name} game replays on the desktop`, async () => {
+          if (demo.config) await storeFiles(browser, url, {'config.ini': demo.config});
           const log = [];
           const page = await open(browser, url + `index.html?fixed-step=${demo.fixedStep}` +
                                                `&game=${demo.game}&script=${demo.name}.txt`, log);
