@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "common/DebugLog.h"
 #include "game/GameTypes.h"
@@ -20,11 +21,17 @@ namespace fs = std::filesystem;
 // The most a demo file may hold: hours of play.
 constexpr std::size_t kReplayLimit = std::size_t{16} << 20;
 
+// "classic", "advanced"...: the game type's name as file names carry it.
+std::string GameTypeFileName(int gameType) {
+  std::string name = GameTypeName(gameType);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 }  // namespace
 
 std::string ReplayPath(int gameType, int rank) {
-  std::string name = GameTypeName(gameType);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string name = GameTypeFileName(gameType);
   char number[8];
   std::snprintf(number, sizeof number, "-%02d",
                 static_cast<int>(CheckRange(rank, 1, kHighScoreRanks)));
@@ -88,4 +95,39 @@ std::optional<std::string> ReadReplay(int gameType, int rank) {
   return ReadFileIfExists(ReplayPath(gameType, rank), kReplayLimit);
 }
 
+std::string ReplayDownloadName(int gameType, int rank) {
+  std::string player = HighScores[gameType][CheckRange(rank, 1, kHighScoreRanks)].PlayerName;
+  for (char& c : player) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 || (!std::isalnum(byte) && c != '-' && c != '_')) c = '_';
+  }
+  if (player.empty()) player = "noname";
+  return GameTypeFileName(gameType) + "-" + std::to_string(rank) + "-" + player + ".vzdemo";
+}
+
+std::string ReplayList() {
+  std::string list;
+  for (int type = 1; type <= kGameTypes; ++type) {
+    for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
+      std::error_code ec;
+      if (!fs::is_regular_file(ReplayPath(type, rank), ec)) continue;
+      const THighScoreEntry& entry = HighScores[type][rank];
+      std::string player = entry.PlayerName;
+      for (char& c : player) {
+        if (std::iscntrl(static_cast<unsigned char>(c))) c = ' ';
+      }
+      list += ReplayPath(type, rank) + '\t' + ReplayDownloadName(type, rank) + '\t' +
+              GameTypeName(type) + '\t' + std::to_string(rank) + '\t' + player + '\t' +
+              std::to_string(entry.Points) + '\n';
+    }
+  }
+  return list;
+}
+
 }  // namespace vz
+
+const char* ReplayListForPage() {
+  static std::string list;
+  list = vz::ReplayList();
+  return list.c_str();
+}

@@ -30,4 +30,18 @@ void SaveNewEntry(int gameType, int rank, const std::optional<std::string>& demo
 // cannot be read.
 std::optional<std::string> ReadReplay(int gameType, int rank);
 
+// The name an entry's demo is offered under when it leaves the game's folder (a download from the
+// web page): game type, rank and player, "classic-1-ANNA.vzdemo". Of the player's name only ASCII
+// letters, digits, '-' and '_' stay, any other byte becomes '_'; an empty name reads "noname".
+std::string ReplayDownloadName(int gameType, int rank);
+
+// The entries of the tables whose demo is kept, best first within each game type, one line each:
+// the demo's path, its download name, the game type's name, the rank, the player and the points,
+// separated by tabs (a control character in a name reads as a blank).
+std::string ReplayList();
+
 }  // namespace vz
+
+// ReplayList for the web page's Replays panel, which calls it while the game runs. The text lives
+// until the next call.
+extern "C" const char* ReplayListForPage();

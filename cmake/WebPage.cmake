@@ -19,6 +19,8 @@ target_link_options(vexel-zuriz PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   -sFORCE_FILESYSTEM -lidbfs.js
   -sENVIRONMENT=web
+  # The page's Replays panel asks the running game for its tables' demos.
+  -sEXPORTED_FUNCTIONS=_main,_ReplayListForPage -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   --pre-js ${page}/storage.js
   --preload-file ${VZ_WEB_DATA}@/game)
 # SDL's audio resumes the page's audio context on the first key or click; the functions it needs
@@ -29,6 +31,6 @@ target_link_options(vexel-zuriz PRIVATE @${CMAKE_CURRENT_BINARY_DIR}/web-link.rs
 set_property(TARGET vexel-zuriz APPEND PROPERTY LINK_DEPENDS ${page}/storage.js
                                                             ${VZ_WEB_DATA}.stamp)
 
-foreach(file index.html page.js)
+foreach(file index.html page.js share.js share.css)
   configure_file(${page}/${file} ${VZ_GAME_DIR}/${file} COPYONLY)
 endforeach()

@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <random>
 
+#include "app/ReplayFiles.h"
 #include "app/Script.h"
 #include "game/HighScores.h"
 #include "menu/Menu.h"
 #include "platform/IniFile.h"
 #include "platform/Keyboard.h"
+#include "platform/Paths.h"
 #include "platform/Picture.h"
 #include "tests/GameProcess.h"
 
@@ -595,6 +597,39 @@ TEST(Replays, AnOldTableWithoutDemosWorksAsBefore) {
   EXPECT_EQ(page["MenuPage"], 3);
   EXPECT_EQ(page["Notice"], "No replay of rank 3");
   EXPECT_EQ(game.Read("user/highscores.dat"), before);
+}
+
+TEST(Replays, AnEntrysDemoLeavesUnderASafeNameSayingWhoseItIsAndOnlyKeptOnesAreListed) {
+  TGameFolder game;
+  SetUserDir(game.User().string());
+  HighScores = THighScoreTable{};
+  const struct {
+    int Type, Rank;
+    std::string Player, Download;
+  } entries[] = {
+      {1, 1, "ANNA", "classic-1-ANNA.vzdemo"},
+      {2, 10, "Jean-Luc_2", "advanced-10-Jean-Luc_2.vzdemo"},
+      {3, 2, "../x y\\z.", "special-2-___x_y_z_.vzdemo"},
+      {4, 3, "Ren\xE9\tB", "crazy-3-Ren__B.vzdemo"},
+      {1, 4, "", "classic-4-noname.vzdemo"},
+  };
+  for (const auto& e : entries) {
+    HighScores[e.Type][e.Rank] = {e.Player, 1000 * e.Rank};
+    EXPECT_EQ(ReplayDownloadName(e.Type, e.Rank), e.Download) << e.Player;
+  }
+  EXPECT_EQ(ReplayList(), "");
+  std::filesystem::create_directories(game.User() / "replays");
+  game.Write("user/replays/crazy-03.vzdemo", "demo");
+  game.Write("user/replays/classic-01.vzdemo", "demo");
+  const std::string user = game.User().string();
+  EXPECT_EQ(ReplayList(), user +
+                              "/replays/classic-01.vzdemo\tclassic-1-ANNA.vzdemo\tClassic\t1\t"
+                              "ANNA\t1000\n" +
+                              user +
+                              "/replays/crazy-03.vzdemo\tcrazy-3-Ren__B.vzdemo\tCrazy\t3\t"
+                              "Ren\xE9 B\t3000\n");
+  SetUserDir("");
+  HighScores = THighScoreTable{};
 }
 
 TEST(Replays, ADamagedDemoSaysSoAndNeverTouchesTheTable) {

@@ -38,9 +38,9 @@
   ['seed', 'fixed-step', 'game', 'frames', 'clock-start'].forEach(function (name) {
     if (query.has(name)) args.push('--' + name, query.get(name));
   });
-  function serve(option, name) {
-    var local = servedFolder + '/' + fileName(name);
-    served.push({url: name, path: local});
+  function serve(option, url, name) {
+    var local = servedFolder + '/' + fileName(name || url);
+    served.push({url: url, path: local});
     args.push(option, local);
   }
   ['script', 'replay', 'timedemo'].forEach(function (name) {
@@ -51,6 +51,9 @@
     args.push('--headless');
     serve('--replay', query.get('check'));
   }
+  // A demo the player opened on the page (share.js) is watched as replay= watches a served one.
+  var opened = window.openedDemo ? window.openedDemo() : null;
+  if (opened) serve('--replay', opened.url, opened.name);
   var demosFolder = playerFolder + '/demos';
   if (query.has('record')) args.push('--record', demosFolder + '/' + fileName(query.get('record')));
 
@@ -164,6 +167,11 @@
     if (checking && text.indexOf(prefix) === 0) heldBack = text;
     else console.warn(text);
   }
+  // A page that checks a demo for another (share.js) tells it the outcome too.
+  function tellCheck(line) {
+    console.log(line);
+    if (window.parent !== window) window.parent.postMessage({check: line}, location.origin);
+  }
   var ended = false;
   function onExit(status) {
     if (ended) return;
@@ -171,19 +179,21 @@
     if (checking) {
       if (status === 0 || heldBack === null) {
         if (heldBack !== null) console.warn(heldBack);
-        console.log(status === 0 ? 'check: ok' : 'check: the run ended with status ' + status);
+        tellCheck(status === 0 ? 'check: ok' : 'check: the run ended with status ' + status);
       } else {
-        console.log('check: ' + heldBack.slice(prefix.length));
+        tellCheck('check: ' + heldBack.slice(prefix.length));
       }
       heldBack = null;
     }
-    showMessage('The game has ended. Reload the page to play again.');
+    showMessage(opened ? opened.endMessage(status)
+                       : 'The game has ended. Reload the page to play again.');
   }
 
   window.Module = {
     canvas: canvas,
     arguments: args,
-    playerFolder: playerFolder,
+    // A check changes no stored file: its run keeps the player's folder in memory alone.
+    playerFolder: checking ? null : playerFolder,
     preRun: [fetchServedFiles, function () {
       // SDL listens for keys on the canvas alone, not on the whole page.
       ENV['SDL_EMSCRIPTEN_KEYBOARD_ELEMENT'] = '#canvas';
@@ -203,7 +213,7 @@
     onRuntimeInitialized: function () {
       statusBox.style.display = 'none';
       fitCanvas();
-      canvas.focus();
+      if (!checking) canvas.focus();  // a check in another page's frame leaves that page's focus
     },
   };
   fitCanvas();

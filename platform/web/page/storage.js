@@ -15,6 +15,7 @@ function makeStoredFilesReadable(folder) {
 }
 Module['preRun'].push(function () {
   var folder = Module['playerFolder'];
+  if (!folder) return;  // a run that keeps nothing (a demo's check): its files stay in memory
   FS.mkdirTree(folder);
   FS.mount(IDBFS, {}, folder);
   addRunDependency('player-files');
