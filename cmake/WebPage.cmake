@@ -1,11 +1,17 @@
-# The web build's page: index.html and the page's script beside the program's .js and .wasm, and
+# The web build's page: index.html and the page's scripts beside the program's .js and .wasm, and
 # the data tree packed into one .data file that the page loads before the game starts (the folder
 # VZ_WEB_DATA holds data/, textures/, sounds/ and music/ as the desktop build generated them;
-# scripts/web stages it).
+# scripts/web stages it). The music's recordings (music/*.ogg) stay out of the .data: the page
+# fetches them after the game's first frame. The game links into game/; WebSite.cmake makes the
+# served folder, bin/, from it, the page's sources, the recordings and the icons (VZ_WEB_ICONS,
+# the desktop build's, which scripts/web copies).
 set(VZ_WEB_DATA "" CACHE PATH "The generated data tree the page preloads")
 if(NOT EXISTS ${VZ_WEB_DATA}/data)
   message(FATAL_ERROR "VZ_WEB_DATA (${VZ_WEB_DATA}) holds no data tree: scripts/web stages one")
 endif()
+
+set(VZ_WEB_ICONS ${CMAKE_BINARY_DIR}/icons CACHE PATH
+    "The icons the page's manifest lists: <n>x<n>/apps/vexel-zuriz.png")
 
 if(NOT EXISTS ${VZ_WEB_DATA}.stamp)
   file(TOUCH ${VZ_WEB_DATA}.stamp)
@@ -24,13 +30,24 @@ target_link_options(vexel-zuriz PRIVATE
   --pre-js ${page}/storage.js
   --preload-file ${VZ_WEB_DATA}@/game)
 # SDL's audio resumes the page's audio context on the first key or click; the functions it needs
-# for that are named with a $, which a command line would expand, so they go in a response file.
+# for that are named with a $, which a command line would expand, so they go in a response file,
+# with the recordings' pattern, which a shell would expand.
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp
-     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n")
+     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n--exclude-file *.ogg\n")
 target_link_options(vexel-zuriz PRIVATE @${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp)
 set_property(TARGET vexel-zuriz APPEND PROPERTY LINK_DEPENDS ${page}/storage.js
-                                                            ${VZ_WEB_DATA}.stamp)
+    ${VZ_WEB_DATA}.stamp ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp)
 
-foreach(file index.html page.js share.js share.css)
-  configure_file(${page}/${file} ${VZ_GAME_DIR}/${file} COPYONLY)
-endforeach()
+set(linked ${CMAKE_BINARY_DIR}/game)
+set_target_properties(vexel-zuriz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${linked})
+file(GLOB page_sources CONFIGURE_DEPENDS ${page}/*)
+file(GLOB_RECURSE icons CONFIGURE_DEPENDS ${VZ_WEB_ICONS}/*.png)
+add_custom_command(
+  OUTPUT ${VZ_GAME_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DGAME=${linked} -DPAGE=${page} -DRECORDINGS=${VZ_WEB_DATA}/music
+          -DICONS=${VZ_WEB_ICONS} -DOUT=${VZ_GAME_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+  DEPENDS vexel-zuriz ${page_sources} ${icons} ${VZ_WEB_DATA}.stamp
+          ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
+  COMMENT "Making the served folder with hashed file names"
+  VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${VZ_GAME_DIR}/index.html)

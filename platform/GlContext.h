@@ -34,6 +34,11 @@ void SelectHeadlessVideo();
 // it lacks.
 std::string GlContextShortfall();
 
+// Called by the render device after each frame it shows. In a browser the page hears of the
+// game's first frame (Module.onFirstFrame): what the game can start without (the music's
+// recordings) is fetched only then, so that the menu comes first. The desktop has no one to tell.
+void FrameShown();
+
 class TGlContext {
  public:
   // Creates the backend's context on `window` and makes it current. Returns null, with the reason

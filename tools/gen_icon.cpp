@@ -1,8 +1,9 @@
-// Writes the desktop icon, vexel-zuriz.png, at the sizes desktops ask for: a T figure of four
-// bricks cut from the game's own brick picture (data/models/brick.bmp), tinted red as the game
-// tints its bricks, with rounded corners and a soft shadow on a transparent ground. Each size is
-// drawn large and scaled down, so small icons stay crisp rather than aliased. The window shows
-// the same picture, from the data tree (textures/icon.png), in a portable copy as well.
+// Writes the desktop icon, vexel-zuriz.png, at the sizes desktops ask for (and browsers, for the
+// web page installed as an app: 192 and 512): a T figure of four bricks cut from the game's own
+// brick picture (data/models/brick.bmp), tinted red as the game tints its bricks, with rounded
+// corners and a soft shadow on a transparent ground. Each size is drawn large and scaled down, so
+// small icons stay crisp rather than aliased. The window shows the same picture, from the data
+// tree (textures/icon.png), in a portable copy as well.
 //
 // Usage: gen_icon GAME_DIR OUT_DIR   (writes OUT_DIR/<n>x<n>/apps/vexel-zuriz.png and
 //                                     GAME_DIR/textures/icon.png)
@@ -17,7 +18,7 @@ namespace vz::content {
 namespace {
 
 constexpr int kMaster = 512;
-constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 192, 256, 512};
 constexpr int kWindowIconSize = 128;
 // The game's brick tint for texture 2 (red: red channel kept, green and blue dropped), lifted a
 // little so the icon reads on dark panels.

@@ -56,4 +56,6 @@ std::string GlContextShortfall() {
   return {};
 }
 
+void FrameShown() {}
+
 }  // namespace vz

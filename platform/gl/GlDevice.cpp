@@ -946,6 +946,7 @@ TResult TGlDevice::Present() {
   glViewport(0, 0, width_, height_);
   presented_ = true;
   ++counters_.Frames;
+  FrameShown();
   return kResultOk;
 }
 

@@ -1,8 +1,19 @@
 #include "platform/GlContext.h"
 
 #include <SDL.h>
+#include <emscripten.h>
 
 namespace vz {
+
+namespace {
+
+// clang-format off
+EM_JS(void, TellPageFirstFrame, (), {
+  if (Module['onFirstFrame']) Module['onFirstFrame']();
+});
+// clang-format on
+
+}  // namespace
 
 const char* const kGlContextName = "WebGL 2";
 
@@ -28,5 +39,12 @@ void SetGlWindowAttributes() {
 
 // SDL makes a WebGL 2 context or none: one it made serves the device.
 std::string GlContextShortfall() { return {}; }
+
+void FrameShown() {
+  static bool told = false;
+  if (told) return;
+  told = true;
+  TellPageFirstFrame();
+}
 
 }  // namespace vz

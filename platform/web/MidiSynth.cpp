@@ -2,6 +2,7 @@
 
 #include <SDL_error.h>
 #include <SDL_rwops.h>
+#include <emscripten.h>
 
 // SDL2_mixer's own copy of stb_vorbis decodes the recordings: its functions are compiled into the
 // mixer, so only their declarations are taken here, with the mixer's settings. That copy reads
@@ -31,8 +32,21 @@ namespace vz {
 // (RecordingFile: the desktop's synthesizer rendered it when the game was built), decoding it as
 // it goes, so that both builds sound alike, and it keeps the song's time as the desktop's does,
 // so that the music's rotation runs alike. A song without a recording runs its course silently.
+//
+// The page fetches the recordings after the game's first frame, one after another: a song whose
+// recording is still on its way waits for it, its time standing still, and starts from its
+// beginning when the file is there (or silently, if it never comes). The wait is looked at once
+// a block: nothing holds a frame up.
 
 namespace {
+
+// True while the page is still fetching `file` (a path from the game's folder); it then fetches
+// that one next. False once the file is there, or will never be.
+// clang-format off
+EM_JS(int, RecordingOnItsWay, (const char* file), {
+  return Module['recordingOnItsWay'] ? Module['recordingOnItsWay'](UTF8ToString(file)) : 0;
+});
+// clang-format on
 
 constexpr int kMaxBlockFrames = 8192;  // blocks are rendered in pieces of at most this
 constexpr int kDecodeFrames = 1024;    // frames decoded at a time
@@ -140,10 +154,9 @@ class TRecording {
   std::uint64_t songEnd_ = 0;
 };
 
-// The song's recording ready to play, or nullptr when it has none (the reason is printed then).
-std::unique_ptr<TRecording> OpenRecording(const TMidiSong& song, int rate) {
-  if (song.File.empty()) return nullptr;
-  const std::string file = RecordingFile(song.File);
+// The recording in `file` ready to play, or nullptr when there is none (the reason is printed
+// then).
+std::unique_ptr<TRecording> OpenRecording(const std::string& file, int rate) {
   std::optional<std::string> bytes;
   try {
     bytes = ReadFileIfExists(file);
@@ -161,6 +174,12 @@ std::unique_ptr<TRecording> OpenRecording(const TMidiSong& song, int rate) {
   return recording;
 }
 
+// Frames at `rate` from the start to the end of the song's last event: a song's length without
+// its recording.
+std::uint64_t SilentSongEnd(const TMidiSong& song, int rate) {
+  return (song.EndMicroseconds * static_cast<std::uint64_t>(rate) + 999999) / 1000000;
+}
+
 }  // namespace
 
 struct TMidiSynth::TFluid {
@@ -168,6 +187,8 @@ struct TMidiSynth::TFluid {
   std::unique_ptr<TRecording> Song;  // the song playing, then its tail
   std::unique_ptr<TRecording> Tail;  // the song before it, ringing out under it
   std::uint64_t SongEnd = 0;         // position_ at which the song ends
+  std::string Awaited;               // the song's recording while the page fetches it
+  std::uint64_t SilentEnd = 0;       // SongEnd should the awaited recording never come
   std::vector<float> Block = std::vector<float>(kChannels * kMaxBlockFrames);  // device thread
 };
 
@@ -191,10 +212,18 @@ bool TMidiSynth::LoadSoundFont(const std::string& /*path*/, std::string* /*error
 
 bool TMidiSynth::Play(const TMidiSong& song) {
   // Read and opened before the device's thread is held up.
-  std::unique_ptr<TRecording> recording = fluid_->Voiced ? OpenRecording(song, rate_) : nullptr;
-  const std::uint64_t rate = static_cast<std::uint64_t>(rate_);
-  const std::uint64_t end =
-      recording ? recording->SongEnd() : (song.EndMicroseconds * rate + 999999) / 1000000;
+  std::unique_ptr<TRecording> recording;
+  std::string awaited;
+  if (fluid_->Voiced && !song.File.empty()) {
+    std::string file = RecordingFile(song.File);
+    if (RecordingOnItsWay(file.c_str()) != 0) {
+      awaited = std::move(file);
+    } else {
+      recording = OpenRecording(file, rate_);
+    }
+  }
+  const std::uint64_t silentEnd = SilentSongEnd(song, rate_);
+  const std::uint64_t end = recording ? recording->SongEnd() : silentEnd;
   std::unique_lock guard(lock_, std::chrono::milliseconds(kHandoverWaitMs));
   if (!guard.owns_lock()) return false;
   TFluid& f = *fluid_;
@@ -204,6 +233,8 @@ bool TMidiSynth::Play(const TMidiSong& song) {
   if (position_ >= f.SongEnd) f.Tail = std::move(previous);
   f.Song = std::move(recording);
   f.SongEnd = end;
+  f.Awaited = std::move(awaited);
+  f.SilentEnd = silentEnd;
   position_ = 0;
   playing_ = true;
   guard.unlock();
@@ -215,6 +246,7 @@ void TMidiSynth::Stop() {
   std::unique_lock guard(lock_, std::chrono::milliseconds(kHandoverWaitMs));
   if (!guard.owns_lock()) return;
   std::unique_ptr<TRecording> song = std::move(fluid_->Song), tail = std::move(fluid_->Tail);
+  fluid_->Awaited.clear();
   guard.unlock();
 }
 
@@ -225,13 +257,19 @@ void TMidiSynth::SetEffects(bool /*on*/) {}
 void TMidiSynth::Render(std::int16_t* stereo, int frames) {
   std::lock_guard guard(lock_);
   TFluid& f = *fluid_;
+  // The awaited recording has come, or will not: the song starts now, from its beginning.
+  if (!f.Awaited.empty() && RecordingOnItsWay(f.Awaited.c_str()) == 0) {
+    f.Song = OpenRecording(f.Awaited, rate_);
+    f.SongEnd = f.Song ? f.Song->SongEnd() : f.SilentEnd;
+    f.Awaited.clear();
+  }
   float* block = f.Block.data();
   while (frames > 0) {
     const int n = std::min(frames, kMaxBlockFrames);
     std::fill(block, block + kChannels * n, 0.0F);
     if (f.Song && !f.Song->MixInto(block, n)) f.Song.reset();
     if (f.Tail && !f.Tail->MixInto(block, n)) f.Tail.reset();
-    position_ += static_cast<std::uint64_t>(n);
+    if (f.Awaited.empty()) position_ += static_cast<std::uint64_t>(n);
     if (playing_ && position_ >= f.SongEnd) playing_ = false;
     // The gain moves from the last block's to the one set now over the block, as the desktop's.
     const float to = gain_;

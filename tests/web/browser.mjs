@@ -8,11 +8,16 @@ import puppeteer from 'puppeteer-core';
 const types = {
   '.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.txt': 'text/plain', '.png': 'image/png',
-  '.vzdemo': 'text/plain',
+  '.vzdemo': 'text/plain', '.ogg': 'audio/ogg', '.webmanifest': 'application/manifest+json',
 };
 
+// A file whose name carries its content's hash (vexel-zuriz.3f2a9c1b.wasm) never changes.
+const hashed = /\.[0-9a-f]{8}\.[a-z]+$/;
+
 // Serves `folders` (a folder, or several looked through in order: the page's, then a test's own
-// files beside it) on a free port of 127.0.0.1; resolves to the server and its address.
+// files beside it) on a free port of 127.0.0.1, as a web server should serve the
+// build: the .wasm as application/wasm, hashed files to be kept for good, the rest asked for
+// again each time; resolves to the server and its address.
 export function serve(folders) {
   const roots = [].concat(folders);
   const server = http.createServer((request, response) => {
@@ -25,7 +30,10 @@ export function serve(folders) {
         response.end();
         return;
       }
-      response.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream'});
+      response.writeHead(200, {
+        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': hashed.test(relative) ? 'max-age=31536000, immutable' : 'no-cache',
+      });
       response.end(bytes);
     });
   });
@@ -73,6 +81,39 @@ export const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 export function started(page) {
   return page.waitForFunction(() => document.getElementById('status').style.display === 'none',
                               {timeout: 60000});
+}
+
+// Waits for the game's first frame, then tells from the page's own timings how the page loaded:
+// `frame`, the milliseconds from the navigation to that frame, and the files fetched `before` and
+// `after` it, in the order they were asked for, each with its `name` as served (relative to the
+// page), its `bytes` (its body as served) and the millisecond its fetch `end`ed.
+export async function loadTimings(page) {
+  const mark = 'vexel-zuriz first frame';
+  await page.waitForFunction(mark => performance.getEntriesByName(mark).length > 0,
+                             {timeout: 60000}, mark);
+  return page.evaluate(mark => {
+    const frame = performance.getEntriesByName(mark)[0].startTime;
+    const files = [...performance.getEntriesByType('navigation'),
+                   ...performance.getEntriesByType('resource')].map(entry => ({
+      name: decodeURIComponent(new URL(entry.name).pathname).replace(/^\//, ''),
+      start: entry.startTime,
+      bytes: entry.encodedBodySize,
+      end: entry.responseEnd,
+    })).sort((a, b) => a.start - b.start);
+    return {frame, before: files.filter(file => file.start < frame),
+            after: files.filter(file => file.start >= frame)};
+  }, mark);
+}
+
+// Waits until the service worker serves the page and the build's cache holds the page and every
+// file of the build (the recordings too, which the page fetches after the first frame): the next
+// visit needs no network.
+export function keptForOffline(page, timeout = 60000) {
+  return page.waitForFunction(async () => {
+    const cache = await caches.open('vexel-zuriz-' + buildVersion);
+    return (await cache.keys()).length === Object.keys(servedFiles).length + 1 &&
+           navigator.serviceWorker.controller !== null;
+  }, {timeout, polling: 250});
 }
 
 // Waits for the game's run to end: the page says so.

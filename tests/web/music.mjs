@@ -9,7 +9,7 @@ const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
 
 // Wraps SDL's audio node so that every block it hands to the browser is added to the page's
 // vzAudio: sums of squares and the loudest sample.
-async function tapAudio(page) {
+export async function tapAudio(page) {
   await page.waitForFunction(() => typeof Module !== 'undefined' && Module.SDL2 &&
                                    Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode,
                              {timeout: 60000});
@@ -33,7 +33,7 @@ async function tapAudio(page) {
 
 // The RMS level (dB below full scale) and the loudest sample of what the page plays in the next
 // `ms` milliseconds; the level of digital silence is -Infinity.
-async function level(page, ms) {
+export async function level(page, ms) {
   await page.evaluate(() => Object.assign(window.vzAudio, {squares: 0, samples: 0, peak: 0}));
   await wait(ms);
   const a = await page.evaluate(() => window.vzAudio);
@@ -50,6 +50,9 @@ export async function musicChecks(url, check) {
     let first;
     await check('the music sounds in the browser at the desktop\'s level', async () => {
       await tapAudio(page);
+      // The first theme's recording comes after the menu's first frame; the theme waits for it.
+      await page.waitForFunction(() => FS.analyzePath('/game/music/theme1.ogg').exists,
+                                 {timeout: 30000});
       // The first key (the browsers let sound start with it) moves the menu to Options; its click
       // has died away before the music is measured.
       await page.keyboard.press('ArrowDown');

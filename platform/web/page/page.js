@@ -1,7 +1,9 @@
 // The page around the game: checks for WebGL 2, turns the query string into the game's command
 // line, shows the data's download, fits the canvas to the window at 4:3, switches to full screen,
 // keeps the game's keys to its canvas, lists the player's files for download and says when the
-// game has ended. The game itself is vexel-zuriz.js and its .wasm.
+// game has ended. The game itself is vexel-zuriz.js and its .wasm; after its first frame the
+// page fetches the music's recordings and has the service worker keep everything for the next
+// visit, with or without a network.
 'use strict';
 
 (function () {
@@ -76,6 +78,66 @@
         removeRunDependency('served ' + file.url);
       });
     });
+  }
+
+  // The build serves its files under names that carry their content's hash, listed in
+  // index.html (servedFiles); a page not made by the build takes them by their own names.
+  function builtFile(name) {
+    return (typeof servedFiles !== 'undefined' && servedFiles[name]) || name;
+  }
+
+  // The music's recordings (laterFiles) come after the game's first frame, so that the menu
+  // comes first: one at a time, in the order of the themes, but the one the game waits for goes
+  // next. Each is put in the game's folder when it arrives; the game's synthesizer asks after
+  // the one it wants (recordingOnItsWay) and waits for it while it is coming.
+  var comingRecordings = checking || typeof laterFiles === 'undefined' ? [] : laterFiles.slice();
+  var recordingsQueue = comingRecordings.slice();
+  function recordingOnItsWay(file) {
+    var queued = recordingsQueue.indexOf(file);
+    if (queued > 0) recordingsQueue.unshift(recordingsQueue.splice(queued, 1)[0]);
+    return comingRecordings.indexOf(file) >= 0 ? 1 : 0;
+  }
+  function fetchNextRecording() {
+    var name = recordingsQueue.shift();
+    if (name === undefined) return;
+    var url = builtFile(name);
+    // Fetched through the service worker, a file is kept by it; otherwise the page keeps it.
+    var pageKeepsIt = playsOffline && navigator.serviceWorker.controller === null;
+    fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+      if (pageKeepsIt) keepForNextVisit(url, response);
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      FS.writeFile('/game/' + name, new Uint8Array(bytes));
+    }).catch(function (error) {
+      console.warn('vexel-zuriz: ' + name + ' cannot be fetched (its theme runs silently): ' +
+                   error.message);
+    }).finally(function () {
+      comingRecordings.splice(comingRecordings.indexOf(name), 1);
+      fetchNextRecording();
+    });
+  }
+
+  // The service worker (sw.js) keeps the build's files in the build's cache so that the next
+  // visit needs no network; it is registered once the menu shows. On a first visit, what the
+  // page fetches before the worker serves it, the page keeps there itself.
+  var playsOffline =
+      'serviceWorker' in navigator && typeof buildVersion !== 'undefined' && !checking;
+  function keepForNextVisit(url, response) {
+    var copy = response.clone();
+    caches.open('vexel-zuriz-' + buildVersion).then(function (cache) {
+      return cache.put(url, copy);
+    }).catch(function () {});
+  }
+
+  function onFirstFrame() {
+    performance.mark('vexel-zuriz first frame');
+    if (playsOffline) {
+      navigator.serviceWorker.register('sw.js').catch(function (error) {
+        console.warn('vexel-zuriz: the game cannot be kept for playing offline: ' + error.message);
+      });
+    }
+    fetchNextRecording();
   }
 
   // The canvas keeps 4:3 inside the window (or the screen), with bars on the longer side; SDL
@@ -202,6 +264,9 @@
     onStorageReady: function () {
       if (query.has('record')) FS.mkdirTree(demosFolder);
     },
+    locateFile: builtFile,
+    onFirstFrame: onFirstFrame,
+    recordingOnItsWay: recordingOnItsWay,
     print: function (text) { console.log(text); },
     printErr: printError,
     onExit: onExit,
@@ -218,6 +283,6 @@
   };
   fitCanvas();
   var script = document.createElement('script');
-  script.src = 'vexel-zuriz.js';
+  script.src = builtFile('vexel-zuriz.js');
   document.body.appendChild(script);
 })();
