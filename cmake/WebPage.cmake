@@ -29,6 +29,6 @@ target_link_options(vexel-zuriz PRIVATE @${CMAKE_CURRENT_BINARY_DIR}/web-link.rs
 set_property(TARGET vexel-zuriz APPEND PROPERTY LINK_DEPENDS ${page}/storage.js
                                                             ${VZ_WEB_DATA}.stamp)
 
-foreach(file index.html page.js)
+foreach(file index.html page.js touch.js touch.css)
   configure_file(${page}/${file} ${VZ_GAME_DIR}/${file} COPYONLY)
 endforeach()
