@@ -8,7 +8,7 @@ import puppeteer from 'puppeteer-core';
 const types = {
   '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.txt': 'text/plain', '.png': 'image/png',
-  '.vzdemo': 'text/plain',
+  '.vzdemo': 'text/plain', '.css': 'text/css',
 };
 
 // Serves `folders` (a folder, or several looked through in order: the page's, then a test's own
