@@ -30,6 +30,7 @@
 #include "platform/Files.h"
 #include "platform/Random.h"
 #include "platform/Terminal.h"
+#include "platform/TouchControls.h"
 #include "render/Display.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
@@ -56,6 +57,33 @@ std::string KeyBindingsText() {
   std::string line;
   for (char ch : text) line += ch == '\n' ? std::string("; ") : std::string(1, ch);
   return line;
+}
+
+// What the screen takes from a player who plays by touch, after this frame's changes.
+TTouchScreen TouchScreenNow(bool watchingReplay) {
+  const TGameState& g = GameState;
+  const TMenuState& m = MenuState;
+  TTouchScreen screen;
+  if (watchingReplay) {
+    screen.Kind = TTouchScreen::Replay;
+  } else if (g.MenuMode != 0 && m.NameEntryActive != 0) {
+    screen.Kind = TTouchScreen::NameEntry;  // typing goes in already while the page fades in
+  } else if (g.InputLocked != 0) {
+    screen.Kind = TTouchScreen::Waiting;
+  } else if (g.MenuMode != 0) {
+    screen.Kind = TTouchScreen::Menu;
+    screen.Item = m.MenuItem;
+    screen.Items = m.MenuItemCount[m.MenuPage];
+  } else if (g.GameOver != 0) {
+    screen.Kind = TTouchScreen::GameOver;
+  } else if (g.AbortAsked != 0) {
+    screen.Kind = TTouchScreen::Question;
+  } else if (g.Paused != 0) {
+    screen.Kind = TTouchScreen::Paused;
+  } else {
+    screen.Kind = TTouchScreen::Play;
+  }
+  return screen;
 }
 
 // A save while the game runs, as soon as there is something to keep; a failure is reported, and
@@ -341,6 +369,7 @@ void TMainWindow::InitAll() {
     FreeSparks();
     ReadSettings();
     settingsLoaded_ = true;
+    SetTouchKeys(FormatActionKeys(ActionKeys));
     DebugLog("FillVB + GetOptions - done");
     InitModels();
     DebugLog("InitModels - done");
@@ -446,6 +475,7 @@ void TMainWindow::OnIdle() {
   }
   if (!active_) return;  // a fatal error in the frame
   AfterFrame(wasMenu, wasOptionsPage, back, watchAsked);
+  ShowTouchScreen(TouchScreenNow(replay_ != nullptr), Clock());
   RenderFrame();
   ++frames_;
   if (options_.Frames && frames_ >= *options_.Frames) Close();

@@ -1,7 +1,7 @@
 // The web build in a real browser (Debian's chromium, headless, SwiftShader's WebGL 2): the page
 // loads without a console error, the menu draws, keys start a game and move, turn and drop a
 // figure, the player's files survive a reload, and a browser without WebGL 2 gets the message;
-// files.mjs, query.mjs, page.mjs, crossing.mjs, share.mjs and load.mjs check the rest.
+// files.mjs, query.mjs, page.mjs, touch.mjs, crossing.mjs, share.mjs and load.mjs check the rest.
 // Run after scripts/web: `node tests/web/run.mjs [FOLDER]` (screenshots go to FOLDER when given).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -105,6 +105,7 @@ try {
   fs.rmSync(profile, {recursive: true, force: true});
 }
 // The checks kept in files of their own, each given what it needs.
-for (const file of ['files.mjs', 'query.mjs', 'page.mjs', 'crossing.mjs', 'share.mjs', 'load.mjs'])
+for (const file of ['files.mjs', 'query.mjs', 'page.mjs', 'touch.mjs', 'crossing.mjs', 'share.mjs',
+                    'load.mjs'])
   await (await import('./' + file)).default({site, shots, check});
 process.exit(failed ? 1 : 0);
