@@ -43,9 +43,11 @@ try {
   const browser = await launch({profile});
   const log = [];
   const page = await open(browser, url + 'index.html?seed=7&fixed-step=16', log);
-  await page.waitForFunction(() => document.getElementById('status').style.display === 'none',
-                             {timeout: 60000});
-  await wait(3000);
+  // The page tells which screen the game shows; the menu's own fade-in takes a moment.
+  const screenIs = name => page.waitForFunction(n => document.body.dataset.screen === n,
+                                                {timeout: 60000, polling: 100}, name);
+  await screenIs('menu');
+  await wait(2000);
 
   await check('the page loads without a console error', async () => {
     assert.deepEqual(errors(log), []);
@@ -66,6 +68,7 @@ try {
       await page.keyboard.press('Enter');
       await wait(1500);
     }
+    await screenIs('play');
     const game = await canvasPicture(page, 'game-start');
     const share = differingShare(menu, game);
     assert.ok(share > 0.15, `no game on the screen (${share} of the menu changed)`);
@@ -84,7 +87,7 @@ try {
     assert.ok(before.includes('debug.txt'), 'no debug.txt: ' + before.join(' '));
     await page.reload();
     await page.waitForFunction(() => typeof FS !== 'undefined' && FS.readdir, {timeout: 60000});
-    await wait(3000);
+    await screenIs('menu');
     const after = await page.evaluate(f => FS.readdir(f), playerFolder);
     for (const name of before) assert.ok(after.includes(name), name + ' is gone after a reload');
   });
