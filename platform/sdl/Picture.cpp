@@ -26,23 +26,27 @@ TPicture LoadPicture(const std::string& path) {
 }
 
 void SaveBmp(const std::string& path, const TPicture& picture) {
-  const std::uint32_t rowSize = (static_cast<std::uint32_t>(picture.Width) * 3 + 3) & ~3U;
+  const std::uint32_t width = static_cast<std::uint32_t>(picture.Width);
+  const std::uint32_t rowSize = (width * 3 + 3) & ~3U;
   const std::uint32_t imageSize = rowSize * static_cast<std::uint32_t>(picture.Height);
-  std::string data;
+  constexpr std::uint32_t kHeaderSize = 54;
+  // Sized once and filled in place: a big picture is millions of bytes.
+  std::string data(kHeaderSize + imageSize, '\0');
+  std::size_t at = 0;
   auto put16 = [&](std::uint32_t v) {
-    data += static_cast<char>(v & 0xFF);
-    data += static_cast<char>((v >> 8) & 0xFF);
+    data[at++] = static_cast<char>(v & 0xFF);
+    data[at++] = static_cast<char>((v >> 8) & 0xFF);
   };
   auto put32 = [&](std::uint32_t v) {
     put16(v & 0xFFFF);
     put16(v >> 16);
   };
-  data += "BM";
-  put32(54 + imageSize);
+  put16('B' | ('M' << 8));
+  put32(kHeaderSize + imageSize);
   put32(0);
-  put32(54);
+  put32(kHeaderSize);
   put32(40);
-  put32(static_cast<std::uint32_t>(picture.Width));
+  put32(width);
   put32(static_cast<std::uint32_t>(picture.Height));
   put16(1);
   put16(24);
@@ -52,16 +56,15 @@ void SaveBmp(const std::string& path, const TPicture& picture) {
   put32(2835);
   put32(0);
   put32(0);
-  // Rows bottom up, blue-green-red, each padded to four bytes.
-  for (int y = picture.Height - 1; y >= 0; --y) {
-    std::uint32_t written = 0;
-    for (int x = 0; x < picture.Width; ++x, written += 3) {
-      const std::uint8_t* p = picture.Pixel(x, y);
-      data += static_cast<char>(p[2]);
-      data += static_cast<char>(p[1]);
-      data += static_cast<char>(p[0]);
+  // Rows bottom up, blue-green-red, each padded to four bytes (the padding is already zero).
+  for (int y = picture.Height - 1; y >= 0; --y, at += rowSize) {
+    const std::uint8_t* p = picture.Rgb.data() + static_cast<std::size_t>(y) * width * 3;
+    char* out = &data[at];
+    for (std::uint32_t x = 0; x < width; ++x, p += 3, out += 3) {
+      out[0] = static_cast<char>(p[2]);
+      out[1] = static_cast<char>(p[1]);
+      out[2] = static_cast<char>(p[0]);
     }
-    for (; written < rowSize; ++written) data += '\0';
   }
   WriteFileAtomically(path, data);
 }
