@@ -14,6 +14,12 @@ namespace vz {
 // The backend's kind of context as messages name it ("OpenGL 3.3").
 extern const char* const kGlContextName;
 
+// True where asking OpenGL for its error flags (glGetError) waits until everything asked of it so
+// far is done: in a browser the question goes to the GPU's process and back. There the device
+// leaves out the check after each new texture and buffer, which would make loading wait on every
+// upload; a texture the browser could not make is drawn plain, as a missing picture is.
+extern const bool kGlErrorQueriesWait;
+
 // Sets the SDL attributes of the backend's context. Call before the window is created
 // (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.
 void SetGlWindowAttributes();

@@ -866,17 +866,21 @@ TResult TGlDevice::CreateVertexBuffer(std::uint32_t length, std::uint32_t fvf,
                                       TVertexBufferRef* buffer) {
   buffer->reset();
   if (length == 0 || VertexLayout(fvf).Size == 0) return kResultInvalidCall;
-  ForgetGlErrors();
+  if (!kGlErrorQueriesWait) ForgetGlErrors();
   *buffer = std::make_shared<TGlVertexBuffer>(length, fvf, link_);
-  return glGetError() == GL_OUT_OF_MEMORY ? (buffer->reset(), kResultOutOfMemory) : kResultOk;
+  if (kGlErrorQueriesWait || glGetError() != GL_OUT_OF_MEMORY) return kResultOk;
+  buffer->reset();
+  return kResultOutOfMemory;
 }
 
 TResult TGlDevice::CreateTexture(int width, int height, TFormat format, TTextureRef* texture) {
   texture->reset();
   if (width < 1 || height < 1 || !SupportsTextureFormat(format)) return kResultInvalidCall;
-  ForgetGlErrors();
+  if (!kGlErrorQueriesWait) ForgetGlErrors();
   *texture = std::make_shared<TGlTexture>(width, height, format, link_);
-  return glGetError() == GL_NO_ERROR ? kResultOk : (texture->reset(), kResultInvalidCall);
+  if (kGlErrorQueriesWait || glGetError() == GL_NO_ERROR) return kResultOk;
+  texture->reset();
+  return kResultInvalidCall;
 }
 
 TResult TGlDevice::SetTexture(std::uint32_t stage, const TTextureRef& texture) {

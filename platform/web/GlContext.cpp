@@ -16,6 +16,7 @@ EM_JS(void, TellPageFirstFrame, (), {
 }  // namespace
 
 const char* const kGlContextName = "WebGL 2";
+const bool kGlErrorQueriesWait = true;
 
 // The browser rasterizes: nothing to choose.
 void PreferDrawingThreadRasterizer(int /*frameWidth*/, int /*frameHeight*/) {}
