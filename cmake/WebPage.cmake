@@ -23,6 +23,9 @@ target_link_options(vexel-zuriz PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=134217728
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  # The game draws with WebGL 2's own features: enabling every extension the browser offers, as
+  # the context's creation otherwise does, only costs the start a few hundred milliseconds.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sFORCE_FILESYSTEM -lidbfs.js
   -sENVIRONMENT=web
   # The page's Replays panel asks the running game for its tables' demos.

@@ -33,7 +33,9 @@ export default async function ({site, shots, check}) {
       (await cdp.send('Runtime.evaluate', {expression, returnByValue: true})).result.value;
     const audioState = 'Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state';
     for (let i = 0; i < 240 && !await quietly(audioState); ++i) await wait(250);
-    await wait(1500);
+    const screen = 'document.body.dataset.screen';
+    for (let i = 0; i < 240 && await quietly(screen) !== 'menu'; ++i) await wait(250);
+    await wait(1000);
 
     await check('the menu runs before the first key; the first key starts the sound', async () => {
       assert.equal(await quietly(audioState), 'suspended');

@@ -97,6 +97,9 @@ try {
   await check('without WebGL 2 the page says so', async () => {
     const plain = await launch({webgl: false});
     const page2 = await open(plain, url + 'index.html', []);
+    await page2.waitForFunction(() => document.getElementById('message') !== null, {timeout: 30000});
+    // The game never starts (it would end with a message of its own).
+    await wait(2000);
     const text = await page2.$eval('#status', e => e.textContent);
     assert.match(text, /WebGL 2/);
     await plain.close();

@@ -21,11 +21,30 @@
     statusBox.style.display = '';
   }
 
-  if (!document.createElement('canvas').getContext('webgl2')) {
+  // The browser's first WebGL context takes a while to make (up to a second on a software
+  // renderer): it starts the browser's GPU side. A worker makes a throwaway one at once, while
+  // the page and the game load, so that the game's own comes quickly (a page that forbids such
+  // workers loses only the head start).
+  try {
+    var source = 'new OffscreenCanvas(1, 1).getContext("webgl2"); postMessage(0);';
+    var warmUp = new Worker(URL.createObjectURL(new Blob([source], {type: 'text/javascript'})));
+    warmUp.onmessage = function () { warmUp.terminate(); };
+    warmUp.onerror = function (event) {
+      event.preventDefault();
+      warmUp.terminate();
+    };
+  } catch (error) {}
+  // Right before the game starts, the page makes its context itself, with the attributes SDL
+  // asks for (no alpha, depth, stencil or antialiasing: the game draws into framebuffers of its
+  // own), so that the game is handed this one. Without WebGL 2 the page says so instead, and the
+  // game never starts.
+  function checkWebGL2() {
+    if (canvas.getContext('webgl2', {alpha: false, depth: false, stencil: false, antialias: false}))
+      return;
     showMessage('Vexel Zuriz draws with WebGL 2, which this browser does not offer or has ' +
                 'turned off. Please use a current Firefox, Chromium, Chrome, Edge or Safari ' +
                 'with hardware acceleration (or WebGL) enabled.');
-    return;
+    addRunDependency('WebGL 2');
   }
 
   // The command line, from the query string: index.html?seed=4&game=1&script=demo.txt. Files
@@ -256,7 +275,7 @@
     arguments: args,
     // A check changes no stored file: its run keeps the player's folder in memory alone.
     playerFolder: checking ? null : playerFolder,
-    preRun: [fetchServedFiles, function () {
+    preRun: [checkWebGL2, fetchServedFiles, function () {
       // SDL listens for keys on the canvas alone, not on the whole page.
       ENV['SDL_EMSCRIPTEN_KEYBOARD_ELEMENT'] = '#canvas';
     }],
