@@ -712,6 +712,33 @@ TEST_F(PixelTest, TheLayerIsPutBackOnlyWhileWhatItDrewIsUnchanged) {
 }
 
 // Resources belong to the device that made them; once it is gone they are plain memory.
+// A program is asked only whether it linked; a failure still names the step that failed.
+TEST_F(PixelTest, AProgramThatDoesNotBuildNamesTheStepThatFailed) {
+  const std::string head = kGlslHeader;
+  const std::string vertex = head + "void main() { gl_Position = vec4(0.0); }\n";
+  const std::string fragment = head + "out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+  // Compiles, but a program needs each stage's main.
+  const std::string mainless = head + "float f() { return 1.0; }\n";
+  const std::string broken = head + "void main() { nonsense; }\n";
+  struct Case {
+    const std::string &VertexSource, &FragmentSource;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {vertex, fragment, ""},
+      {broken, fragment, "shader does not compile: "},
+      {vertex, broken, "shader does not compile: "},
+      {mainless, fragment, "shader program does not link: "},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const GLuint program = LinkProgram(c.VertexSource, c.FragmentSource, &error);
+    EXPECT_EQ(program != 0, *c.Reason == 0) << c.Reason;
+    EXPECT_EQ(error.rfind(c.Reason, 0), 0U) << error;
+    glDeleteProgram(program);
+  }
+}
+
 TEST_F(PixelTest, ResourcesStayWithTheirDeviceAndOutliveIt) {
   TRecordingDevice other;
   TTextureRef foreignTexture;

@@ -39,41 +39,42 @@ bool Built(GLuint object, GLenum status, void (*get)(GLuint, GLenum, GLint*),
   return false;
 }
 
-GLuint CompileShader(GLenum kind, const std::string& source, std::string* error) {
+GLuint CompileShader(GLenum kind, const std::string& source) {
   const GLuint shader = glCreateShader(kind);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
-  if (Built(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
-            "shader does not compile: ", error)) {
-    return shader;
-  }
-  glDeleteShader(shader);
-  return 0;
+  return shader;
 }
 
 }  // namespace
 
 GLuint LinkProgram(const std::string& vertexSource, const std::string& fragmentSource,
                    std::string* error) {
-  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, error);
-  const GLuint fs = vs ? CompileShader(GL_FRAGMENT_SHADER, fragmentSource, error) : 0;
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  const GLuint program = glCreateProgram();
+  // Every question to the driver waits for it (in a browser, for the GPU's process and back):
+  // the one question is whether the program linked, and only a failure asks where it failed.
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource);
+  const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource);
+  GLuint program = glCreateProgram();
   glAttachShader(program, vs);
   glAttachShader(program, fs);
   glLinkProgram(program);
+  GLint linked = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    if (Built(vs, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+              "shader does not compile: ", error) &&
+        Built(fs, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+              "shader does not compile: ", error)) {
+      Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+            "shader program does not link: ", error);
+    }
+    glDeleteProgram(program);
+    program = 0;
+  }
   glDeleteShader(vs);
   glDeleteShader(fs);
-  if (Built(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
-            "shader program does not link: ", error)) {
-    return program;
-  }
-  glDeleteProgram(program);
-  return 0;
+  return program;
 }
 
 TPicturePass::~TPicturePass() {
