@@ -144,8 +144,19 @@ export async function storeFiles(browser, url, files) {
 }
 
 // The canvas's picture, or a part of it (fractions of its width and height), sampled every 7th
-// pixel: [r, g, b] for each sample.
-export function canvasSamples(page, [x0, y0, x1, y1] = [0, 0, 1, 1]) {
+// pixel: [r, g, b] for each sample. The canvas keeps no drawing buffer between frames: read after
+// the page composited a frame and before the game drew the next, it is black. So a picture of one
+// colour is read again, for up to two seconds.
+export async function canvasSamples(page, area = [0, 0, 1, 1]) {
+  let samples = await readCanvas(page, area);
+  for (let i = 0; i < 20 && colours(samples) <= 1; ++i) {
+    await wait(100);
+    samples = await readCanvas(page, area);
+  }
+  return samples;
+}
+
+function readCanvas(page, [x0, y0, x1, y1]) {
   return page.evaluate((x0, y0, x1, y1) => {
     const source = document.getElementById('canvas');
     const c = document.createElement('canvas');

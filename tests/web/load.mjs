@@ -29,11 +29,7 @@ export default async function ({site, shots, check}) {
       assert.ok(!load.before.some(file => file.name.startsWith('music/')),
                 'a recording fetched before the menu');
       await started(page);
-      let menu = await canvasSamples(page);
-      for (let i = 0; i < 20 && colours(menu) <= 1; ++i) {
-        await wait(100);
-        menu = await canvasSamples(page);
-      }
+      const menu = await canvasSamples(page);
       assert.ok(colours(menu) > 50, `only ${colours(menu)} colours on the canvas`);
       // emscripten falls back to compiling the whole file, saying so, when streaming fails.
       const fallback = log.filter(line => /streaming|ArrayBuffer instantiation/i.test(line.text));

@@ -7,17 +7,6 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import {serve, launch, open, wait, canvasSamples, colours, differingShare} from './browser.mjs';
 
-// The canvas's picture, sampled. Read between two of the game's frames, a WebGL canvas may give
-// a blank picture on a busy machine: a blank one is read again.
-async function drawnSamples(page, area) {
-  let samples = await canvasSamples(page, area);
-  for (let i = 0; i < 20 && colours(samples) <= 1; ++i) {
-    await wait(100);
-    samples = await canvasSamples(page, area);
-  }
-  return samples;
-}
-
 export default async function ({site, shots, check}) {
   const {server, url} = await serve(site);
   const browser = await launch({autoplay: false});
@@ -39,7 +28,7 @@ export default async function ({site, shots, check}) {
 
     await check('the menu runs before the first key; the first key starts the sound', async () => {
       assert.equal(await quietly(audioState), 'suspended');
-      const menu = colours(await drawnSamples(game));
+      const menu = colours(await canvasSamples(game));
       assert.ok(menu > 50, `${menu} colours on the menu`);
       await game.keyboard.press('ArrowDown');
       await wait(300);
@@ -57,7 +46,7 @@ export default async function ({site, shots, check}) {
       // game hears of a new size between frames: a busy machine may take a few of its frames.
       let corner = 0;
       for (let i = 0; i < 40 && corner <= 30; ++i, await wait(250))
-        corner = colours(await drawnSamples(game, [0.5, 0.5, 1, 1]));
+        corner = colours(await canvasSamples(game, [0.5, 0.5, 1, 1]));
       assert.ok(corner > 30, `${corner} colours in the bottom right quarter`);
       if (shots) await game.screenshot({path: path.join(shots, 'page-dpr2.png')});
     });
@@ -78,10 +67,10 @@ export default async function ({site, shots, check}) {
       const seen = () => game.evaluate(() => window.keysSeen.splice(0));
       // The longer page may bring a scroll bar, and the canvas fits itself to what is left: the
       // picture to compare with is taken once the frame has settled at its size.
-      let before = await drawnSamples(game);
+      let before = await canvasSamples(game);
       for (let i = 0; i < 20; ++i) {
         await wait(500);
-        const now = await drawnSamples(game);
+        const now = await canvasSamples(game);
         const settled = now.length === before.length && differingShare(before, now) < 0.12;
         before = now;
         if (settled) break;
@@ -94,7 +83,7 @@ export default async function ({site, shots, check}) {
                                       'keypress Enter show-files passed']);
       // The menu's own motion changes up to 0.08 of it in a second; Enter on its menu, a page
       // of its own, far more.
-      const share = differingShare(before, await drawnSamples(game));
+      const share = differingShare(before, await canvasSamples(game));
       assert.ok(share < 0.12, `the game heard the keys: ${share} of the menu changed`);
 
       await game.click('#canvas');

@@ -68,7 +68,9 @@ try {
       await page.keyboard.press('Enter');
       await wait(1500);
     }
+    // The game fades in from black.
     await screenIs('play');
+    await wait(1500);
     const game = await canvasPicture(page, 'game-start');
     const share = differingShare(menu, game);
     assert.ok(share > 0.15, `no game on the screen (${share} of the menu changed)`);
