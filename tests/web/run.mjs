@@ -43,11 +43,26 @@ try {
   const browser = await launch({profile});
   const log = [];
   const page = await open(browser, url + 'index.html?seed=7&fixed-step=16', log);
-  // The page tells which screen the game shows; the menu's own fade-in takes a moment.
+  // The page tells which screen the game shows, and hears of each of the game's frames. The
+  // game's time runs by frames here (fixed-step), so a fade-in lasts frames, however slowly a busy
+  // machine draws them: waits are counted in frames.
   const screenIs = name => page.waitForFunction(n => document.body.dataset.screen === n,
                                                 {timeout: 60000, polling: 100}, name);
+  await page.evaluate(() => {
+    const told = Module.onTouchScreen;
+    window.gameFrames = 0;
+    Module.onTouchScreen = function () {
+      window.gameFrames++;
+      return told.apply(this, arguments);
+    };
+  });
+  const framesPass = async count => {
+    const from = await page.evaluate(() => window.gameFrames);
+    await page.waitForFunction(until => window.gameFrames >= until,
+                               {timeout: 60000, polling: 50}, from + count);
+  };
   await screenIs('menu');
-  await wait(2000);
+  await framesPass(60);
 
   await check('the page loads without a console error', async () => {
     assert.deepEqual(errors(log), []);
@@ -68,9 +83,9 @@ try {
       await page.keyboard.press('Enter');
       await wait(1500);
     }
-    // The game fades in from black.
+    // The game fades in from black (in about 20 frames).
     await screenIs('play');
-    await wait(1500);
+    await framesPass(60);
     const game = await canvasPicture(page, 'game-start');
     const share = differingShare(menu, game);
     assert.ok(share > 0.15, `no game on the screen (${share} of the menu changed)`);
@@ -78,7 +93,7 @@ try {
       await page.keyboard.press(key);
       await wait(300);
     }
-    await wait(1000);
+    await framesPass(60);
     const moved = await canvasPicture(page, 'game');
     const figureMoved = differingShare(game, moved);
     assert.ok(figureMoved > 0.002 && figureMoved < 0.15, `the keys changed ${figureMoved} of the picture`);
