@@ -40,6 +40,7 @@
 #include "platform/GlContext.h"
 #include "platform/RenderDevice.h"
 #include "platform/RenderDeviceState.h"
+#include "platform/Viewport.h"
 
 namespace vz {
 
@@ -132,6 +133,9 @@ class TGlDevice final : public TRenderDevice {
   void ForgetQueue();
   // Copies colour and depth between the back buffer being drawn and the saved layer's storage.
   void CopyLayer(bool save);
+  // Draws `texture` over `area` of the bound framebuffer with the picture pass, and forgets what
+  // OpenGL held for the queue's draws.
+  void DrawPicture(unsigned texture, const TViewport& area, int filter);
 
   TGlContext& context_;
   int width_, height_;

@@ -936,12 +936,7 @@ TResult TGlDevice::Present() {
   // A quad rather than a framebuffer blit: on Mesa's software renderer it costs about a tenth
   // less of an idle menu's CPU (measured; the blit goes through a slower general path).
   const GLint filter = fit.Width == width_ && fit.Height == height_ ? GL_NEAREST : GL_LINEAR;
-  gl.present.Draw(gl.colors[static_cast<std::size_t>(gl.drawing)], fit, filter);
-  // The pass changed the fixed states and the program behind the queue's back.
-  gl.known = false;
-  gl.program = 0;
-  glBindVertexArray(gl.vao);
-  glBindSampler(0, gl.sampler);
+  DrawPicture(gl.colors[static_cast<std::size_t>(gl.drawing)], fit, filter);
   context_.SwapBuffers();
   // The frame just shown stays in its buffer for ReadPresentedFrame; the next is drawn in the
   // other.
@@ -1063,14 +1058,33 @@ void TGlDevice::CopyLayer(bool save) {
   }
   const GLuint back = gl.framebuffers[static_cast<std::size_t>(gl.drawing)];
   if (gl.layerWidth == width_ && gl.layerHeight == height_) {
+    // Put back, the colour may be drawn (kColourCopiesDrawn): unscaled and sampled at the texels'
+    // centres, the picture pass gives each pixel its texel exactly. Saving happens only when the
+    // layer changes, and blits.
+    const bool draw = !save && kColourCopiesDrawn;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, save ? back : gl.layerFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, save ? gl.layerFramebuffer : back);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_,
-                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                      (draw ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, back);
+    if (draw) {
+      DrawPicture(gl.layerColor, {0, 0, width_, height_}, GL_NEAREST);
+      glViewport(0, 0, width_, height_);
+    }
   }
   // Without storage nothing was saved, and nothing will be put back.
   if (save) gl.layerSaved = gl.layerWidth == width_ && gl.layerHeight == height_;
   glBindFramebuffer(GL_FRAMEBUFFER, back);
+}
+
+void TGlDevice::DrawPicture(GLuint texture, const TViewport& area, GLint filter) {
+  TGl& gl = *gl_;
+  gl.present.Draw(texture, area, filter);
+  // The pass changed the fixed states and the program behind the queue's back.
+  gl.known = false;
+  gl.program = 0;
+  glBindVertexArray(gl.vao);
+  glBindSampler(0, gl.sampler);
 }
 
 void TGlDevice::DrawQueued() {
