@@ -20,13 +20,6 @@ extern const char* const kGlContextName;
 // upload; a texture the browser could not make is drawn plain, as a missing picture is.
 extern const bool kGlErrorQueriesWait;
 
-// True where copying colour from one framebuffer to another (glBlitFramebuffer) costs far more
-// than drawing the first one's colour texture as a picture: in a browser on SwiftShader, putting a
-// 704 x 528 layer back by a blit took about 6 ms a frame, and the busy time demo ran at 47 frames
-// a second against 62 with the colour drawn. Mesa's software renderer copies between framebuffers
-// as plain memory, faster than any draw, so there the device blits.
-extern const bool kColourCopiesDrawn;
-
 // Sets the SDL attributes of the backend's context. Call before the window is created
 // (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.
 void SetGlWindowAttributes();

@@ -40,7 +40,6 @@
 #include "platform/GlContext.h"
 #include "platform/RenderDevice.h"
 #include "platform/RenderDeviceState.h"
-#include "platform/Viewport.h"
 
 namespace vz {
 
@@ -133,9 +132,6 @@ class TGlDevice final : public TRenderDevice {
   void ForgetQueue();
   // Copies colour and depth between the back buffer being drawn and the saved layer's storage.
   void CopyLayer(bool save);
-  // Draws `texture` over `area` of the bound framebuffer with the picture pass, and forgets what
-  // OpenGL held for the queue's draws.
-  void DrawPicture(unsigned texture, const TViewport& area, int filter);
 
   TGlContext& context_;
   int width_, height_;

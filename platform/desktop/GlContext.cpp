@@ -29,7 +29,6 @@ void PinLoadedLibraries() {
 
 const char* const kGlContextName = "OpenGL 3.3";
 const bool kGlErrorQueriesWait = false;
-const bool kColourCopiesDrawn = false;
 
 void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight) {
   if (static_cast<long>(frameWidth) * frameHeight <= 1024L * 768) setenv("LP_NUM_THREADS", "0", 0);

@@ -936,7 +936,12 @@ TResult TGlDevice::Present() {
   // A quad rather than a framebuffer blit: on Mesa's software renderer it costs about a tenth
   // less of an idle menu's CPU (measured; the blit goes through a slower general path).
   const GLint filter = fit.Width == width_ && fit.Height == height_ ? GL_NEAREST : GL_LINEAR;
-  DrawPicture(gl.colors[static_cast<std::size_t>(gl.drawing)], fit, filter);
+  gl.present.Draw(gl.colors[static_cast<std::size_t>(gl.drawing)], fit, filter);
+  // The pass changed the fixed states and the program behind the queue's back.
+  gl.known = false;
+  gl.program = 0;
+  glBindVertexArray(gl.vao);
+  glBindSampler(0, gl.sampler);
   context_.SwapBuffers();
   // The frame just shown stays in its buffer for ReadPresentedFrame; the next is drawn in the
   // other.
@@ -1056,35 +1061,23 @@ void TGlDevice::CopyLayer(bool save) {
     gl.layerWidth = complete ? width_ : 0;
     gl.layerHeight = complete ? height_ : 0;
   }
-  const GLuint back = gl.framebuffers[static_cast<std::size_t>(gl.drawing)];
+  const std::size_t drawing = static_cast<std::size_t>(gl.drawing);
+  const GLuint back = gl.framebuffers[drawing];
   if (gl.layerWidth == width_ && gl.layerHeight == height_) {
-    // Put back, the colour may be drawn (kColourCopiesDrawn): unscaled and sampled at the texels'
-    // centres, the picture pass gives each pixel its texel exactly. Saving happens only when the
-    // layer changes, and blits.
-    const bool draw = !save && kColourCopiesDrawn;
+    // Depth by a blit, colour by copying into the other side's texture: in a browser on
+    // SwiftShader a colour blit takes a general path, about 6 ms for a 704 x 528 frame (the busy
+    // time demo ran at 47 to 52 frames a second, against 74 with the texture copy), where the
+    // texture copy is a plain memory copy, as both copies are on Mesa's software renderer.
     glBindFramebuffer(GL_READ_FRAMEBUFFER, save ? back : gl.layerFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, save ? gl.layerFramebuffer : back);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_,
-                      (draw ? 0 : GL_COLOR_BUFFER_BIT) | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, back);
-    if (draw) {
-      DrawPicture(gl.layerColor, {0, 0, width_, height_}, GL_NEAREST);
-      glViewport(0, 0, width_, height_);
-    }
+    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindTexture(GL_TEXTURE_2D, save ? gl.layerColor : gl.colors[drawing]);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
   }
   // Without storage nothing was saved, and nothing will be put back.
   if (save) gl.layerSaved = gl.layerWidth == width_ && gl.layerHeight == height_;
   glBindFramebuffer(GL_FRAMEBUFFER, back);
-}
-
-void TGlDevice::DrawPicture(GLuint texture, const TViewport& area, GLint filter) {
-  TGl& gl = *gl_;
-  gl.present.Draw(texture, area, filter);
-  // The pass changed the fixed states and the program behind the queue's back.
-  gl.known = false;
-  gl.program = 0;
-  glBindVertexArray(gl.vao);
-  glBindSampler(0, gl.sampler);
 }
 
 void TGlDevice::DrawQueued() {

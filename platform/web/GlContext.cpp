@@ -17,7 +17,6 @@ EM_JS(void, TellPageFirstFrame, (), {
 
 const char* const kGlContextName = "WebGL 2";
 const bool kGlErrorQueriesWait = true;
-const bool kColourCopiesDrawn = true;
 
 // The browser rasterizes: nothing to choose.
 void PreferDrawingThreadRasterizer(int /*frameWidth*/, int /*frameHeight*/) {}
