@@ -145,8 +145,12 @@ export async function storeFiles(browser, url, files) {
 
 // The canvas's picture, or a part of it (fractions of its width and height), sampled every 7th
 // pixel: [r, g, b] for each sample. The canvas keeps no drawing buffer between frames: read after
-// the page composited a frame and before the game drew the next, it is black. So a picture of one
-// colour is read again, for up to two seconds.
+// the page composited a frame and before the game drew the next, it is black, or worse, a frame
+// cleared and then drawn in part. So it is read as soon as the game has drawn a frame: the game
+// tells the page of each frame before drawing it, and a microtask queued then runs once the frame
+// is drawn and the game yields to the browser, before the browser composites it. A game that draws
+// no frames (a page without the focus may stop) is read as it stands, and a picture of one colour
+// is read again, for up to two seconds.
 export async function canvasSamples(page, area = [0, 0, 1, 1]) {
   let samples = await readCanvas(page, area);
   for (let i = 0; i < 20 && colours(samples) <= 1; ++i) {
@@ -157,19 +161,35 @@ export async function canvasSamples(page, area = [0, 0, 1, 1]) {
 }
 
 function readCanvas(page, [x0, y0, x1, y1]) {
-  return page.evaluate((x0, y0, x1, y1) => {
-    const source = document.getElementById('canvas');
-    const c = document.createElement('canvas');
-    c.width = source.width;
-    c.height = source.height;
-    const g = c.getContext('2d');
-    g.drawImage(source, 0, 0);
-    const d = g.getImageData(Math.floor(x0 * c.width), Math.floor(y0 * c.height),
-                             Math.floor((x1 - x0) * c.width), Math.floor((y1 - y0) * c.height)).data;
-    const samples = [];
-    for (let i = 0; i < d.length; i += 4 * 7) samples.push([d[i], d[i + 1], d[i + 2]]);
-    return samples;
-  }, x0, y0, x1, y1);
+  return page.evaluate((x0, y0, x1, y1) => new Promise(resolve => {
+    const read = () => {
+      const source = document.getElementById('canvas');
+      const c = document.createElement('canvas');
+      c.width = source.width;
+      c.height = source.height;
+      const g = c.getContext('2d');
+      g.drawImage(source, 0, 0);
+      const d = g.getImageData(Math.floor(x0 * c.width), Math.floor(y0 * c.height),
+                               Math.floor((x1 - x0) * c.width),
+                               Math.floor((y1 - y0) * c.height)).data;
+      const samples = [];
+      for (let i = 0; i < d.length; i += 4 * 7) samples.push([d[i], d[i + 1], d[i + 2]]);
+      return samples;
+    };
+    const told = Module.onTouchScreen;
+    let done = false;
+    const finish = () => {
+      if (done) return;
+      done = true;
+      Module.onTouchScreen = told;
+      resolve(read());
+    };
+    Module.onTouchScreen = function () {
+      queueMicrotask(finish);
+      if (told) return told.apply(this, arguments);
+    };
+    setTimeout(finish, 1000);
+  }), x0, y0, x1, y1);
 }
 
 // How many colours the samples hold.
