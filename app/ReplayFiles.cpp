@@ -109,16 +109,16 @@ std::string ReplayList() {
   std::string list;
   for (int type = 1; type <= kGameTypes; ++type) {
     for (int rank = 1; rank <= kHighScoreRanks; ++rank) {
+      const std::string path = ReplayPath(type, rank);
       std::error_code ec;
-      if (!fs::is_regular_file(ReplayPath(type, rank), ec)) continue;
+      if (!fs::is_regular_file(path, ec)) continue;
       const THighScoreEntry& entry = HighScores[type][rank];
       std::string player = entry.PlayerName;
       for (char& c : player) {
         if (std::iscntrl(static_cast<unsigned char>(c))) c = ' ';
       }
-      list += ReplayPath(type, rank) + '\t' + ReplayDownloadName(type, rank) + '\t' +
-              GameTypeName(type) + '\t' + std::to_string(rank) + '\t' + player + '\t' +
-              std::to_string(entry.Points) + '\n';
+      list += path + '\t' + ReplayDownloadName(type, rank) + '\t' + GameTypeName(type) + '\t' +
+              std::to_string(rank) + '\t' + player + '\t' + std::to_string(entry.Points) + '\n';
     }
   }
   return list;
