@@ -1,6 +1,7 @@
 // How fast the web build loads: headless chromium (SwiftShader's WebGL 2) opens the page on
 // 127.0.0.1 with an empty cache (a fresh profile each time), and the page's own timings say how
-// long it took from the navigation to the game's first frame (the menu), how many bytes were
+// long it took from the navigation to the game's first frame (the menu) and to the start of the
+// game's own code (its files in, the page's storage read), how many bytes were
 // fetched before it (the files' bodies as served) and when the first theme's recording had come.
 // Then the page is loaded again in the same profile, once every recording is in: a return
 // visit, from what the service worker kept. Prints each load and the medians. Run after
@@ -29,6 +30,7 @@ async function load(url) {
     const again = await loadTimings(page);
     return {
       frame: first.frame,
+      start: first.start,
       bytes: first.before.reduce((sum, file) => sum + file.bytes, 0),
       files: first.before.length,
       firstTheme: music[0].end,
@@ -47,13 +49,16 @@ try {
   for (let i = 1; i <= loads; ++i) {
     const r = await load(url);
     rows.push(r);
-    console.log(`load ${i}: menu drawn after ${r.frame.toFixed(0)} ms, ${megabytes(r.bytes)} ` +
+    console.log(`load ${i}: menu drawn after ${r.frame.toFixed(0)} ms (the game started at ` +
+                `${r.start.toFixed(0)} ms), ${megabytes(r.bytes)} ` +
                 `in ${r.files} files before it; the first theme in at ` +
                 `${r.firstTheme.toFixed(0)} ms, ${megabytes(r.musicBytes)} of music after the ` +
                 `menu; a return visit's menu after ${r.returnFrame.toFixed(0)} ms`);
   }
   const middle = key => median(rows.map(r => r[key]));
-  console.log(`median: menu drawn after ${middle('frame').toFixed(0)} ms with ` +
+  console.log(`median: menu drawn after ${middle('frame').toFixed(0)} ms (the game started at ` +
+              `${middle('start').toFixed(0)} ms, and took ` +
+              `${median(rows.map(r => r.frame - r.start)).toFixed(0)} ms to its first frame) with ` +
               `${megabytes(middle('bytes'))} fetched before it; the first theme in at ` +
               `${middle('firstTheme').toFixed(0)} ms; a return visit's menu after ` +
               `${middle('returnFrame').toFixed(0)} ms`);

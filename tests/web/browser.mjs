@@ -93,6 +93,7 @@ export async function loadTimings(page) {
                              {timeout: 60000}, mark);
   return page.evaluate(mark => {
     const frame = performance.getEntriesByName(mark)[0].startTime;
+    const start = performance.getEntriesByName('vexel-zuriz game starts')[0]?.startTime;
     const files = [...performance.getEntriesByType('navigation'),
                    ...performance.getEntriesByType('resource')].map(entry => ({
       name: decodeURIComponent(new URL(entry.name).pathname).replace(/^\//, ''),
@@ -100,7 +101,7 @@ export async function loadTimings(page) {
       bytes: entry.encodedBodySize,
       end: entry.responseEnd,
     })).sort((a, b) => a.start - b.start);
-    return {frame, before: files.filter(file => file.start < frame),
+    return {frame, start, before: files.filter(file => file.start < frame),
             after: files.filter(file => file.start >= frame)};
   }, mark);
 }

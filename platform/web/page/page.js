@@ -295,6 +295,7 @@
       if (text === '') statusBox.style.display = 'none';
     },
     onRuntimeInitialized: function () {
+      performance.mark('vexel-zuriz game starts');
       statusBox.style.display = 'none';
       fitCanvas();
       if (!checking) canvas.focus();  // a check in another page's frame leaves that page's focus
