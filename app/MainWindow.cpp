@@ -652,6 +652,7 @@ void TMainWindow::OnDestroy() {
       if (exitCode_ == 0) exitCode_ = 1;
     }
   }
+  ReleaseAudioAtProcessEnd();
   ReleaseAll();
   ReleaseKeyboard();
   KeySnapshot.Ready = false;

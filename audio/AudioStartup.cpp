@@ -2,6 +2,7 @@
 
 #include "audio/Music.h"
 #include "audio/Sound.h"
+#include "platform/AudioDevice.h"
 
 namespace vz {
 
@@ -19,6 +20,12 @@ TAudioStart StartAudio() {
 void ReleaseAudio() {
   ReleaseMusic();
   ReleaseSound();
+}
+
+void ReleaseAudioAtProcessEnd() {
+  ReleaseMusic();
+  LeaveAudioDeviceToProcessEnd();
+  ReleaseSound();  // the device is gone for the game already: this marks the effects gone
 }
 
 }  // namespace vz

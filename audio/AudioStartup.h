@@ -20,5 +20,9 @@ TAudioStart StartAudio();
 
 // ReleaseMusic, then ReleaseSound. Safe when nothing was started.
 void ReleaseAudio();
+// ReleaseAudio for a process about to end: the same, but the audio device is left open for the
+// process's end to close (LeaveAudioDeviceToProcessEnd), so that the end is not held up while it
+// plays out its last blocks. Nothing may use the audio after it.
+void ReleaseAudioAtProcessEnd();
 
 }  // namespace vz

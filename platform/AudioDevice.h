@@ -33,6 +33,11 @@ bool OpenAudioDevice(std::string* error);
 // Frees every effect, detaches the music and the mix tap, and closes the device. Safe when closed.
 // A device abandoned by HookMusic is left alone until its music source has come back.
 void CloseAudioDevice();
+// The last call on the device, when the process is about to end: empties it as CloseAudioDevice
+// does (effects, music, tap), but leaves it open for the process's end to close. Closing waits
+// while the device's thread plays out two more blocks of the mix, about 46 ms of silence that
+// would only hold up the end.
+void LeaveAudioDeviceToProcessEnd();
 // True from OpenAudioDevice to CloseAudioDevice, unless the device was abandoned.
 bool AudioDeviceOpen();
 // Frames per second of the mix (valid while the device is open).

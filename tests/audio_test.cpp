@@ -454,6 +454,27 @@ TEST_F(AudioTest, MusicThatNeverComesBackDoesNotHoldUpShutdown) {
   EXPECT_TRUE(HookMusic(nullptr, nullptr));
 }
 
+// At the process's end the device is left to the end to close, but its thread, which goes on
+// mixing until then, no longer reads anything of the game's: not the music, not the effects.
+TEST_F(AudioTest, AtTheProcessEndTheDeviceIsLeftButReadsNothingOfTheGame) {
+  Sound("tone.wav", ToneEffect(1.0));
+  ASSERT_TRUE(InitSound());
+  ASSERT_TRUE(LoadWave(sndFigureFall, "tone.wav"));
+  static std::atomic<int> calls;
+  calls = 0;
+  ASSERT_TRUE(HookMusic([](void*, std::int16_t*, int) { ++calls; }, nullptr));
+  PlaySound(sndFigureFall, true);
+  while (calls == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  ReleaseAudioAtProcessEnd();
+  EXPECT_FALSE(AudioDeviceOpen());
+  EXPECT_FALSE(SoundEffects.Available);
+  EXPECT_FALSE(EffectLoaded(sndFigureFall));
+  const int before = calls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // four blocks of the mix
+  EXPECT_EQ(calls, before);
+}
+
 // Music never keeps a player out of the game: a start theme that cannot play is named and the
 // next playable one plays at once.
 TEST_F(AudioTest, AStartThemeThatCannotPlayIsNamedAndTheNextPlayableOnePlays) {

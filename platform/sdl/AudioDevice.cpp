@@ -134,17 +134,34 @@ bool OpenAudioDevice(std::string* error) {
   return true;
 }
 
-void CloseAudioDevice() {
-  if (!g_device.Open) return;
+namespace {
+
+// Detaches the music and the mix tap and frees every effect, so that the mix reads nothing of
+// ours any more. False when the music source does not come back: the device is abandoned then.
+bool EmptyDevice() {
   if (g_device.Abandoned) {
-    if (!MusicSourceReturns()) return;
-    g_device.Abandoned = false;  // the source came back after all: the device can be closed
+    if (!MusicSourceReturns()) return false;
+    g_device.Abandoned = false;  // the source came back after all: the device can be emptied
   }
-  if (!HookMusic(nullptr, nullptr)) return;
+  if (!HookMusic(nullptr, nullptr)) return false;
   TapMix(nullptr, nullptr);
   for (int i = 0; i < kEffectSlots; ++i) FreeEffect(i);
+  return true;
+}
+
+}  // namespace
+
+void CloseAudioDevice() {
+  if (!g_device.Open || !EmptyDevice()) return;
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  g_device = {};
+}
+
+void LeaveAudioDeviceToProcessEnd() {
+  if (!g_device.Open || !EmptyDevice()) return;
+  // The mixer goes on making silence on its own thread until the process ends; nothing of the
+  // game is read there any more.
   g_device = {};
 }
 
