@@ -315,7 +315,7 @@ void TMainWindow::RestoreDevice() {
   InitGlyphQuad();
   InitBrickTextures();
   InitTexturesBreakGameStates();
-  ForgetGameBackgrounds();
+  ForgetGamePictures();
   LoadSparkTextures();
   LoadMenuPictures();
   LoadFonts();
@@ -390,7 +390,7 @@ void TMainWindow::InitAll() {
     InitBrickMaterial();
     CreateRuleObjects();
     DebugLog("garbage - done");
-    ForgetGameBackgrounds();
+    ForgetGamePictures();
     LoadMenuPictures();
     LoadSparkTextures();
     DebugLog("Many Textures - done");
@@ -568,10 +568,10 @@ void TMainWindow::RenderFrame() {
   TRenderDevice& device = *Gpu.Device;
   device.Clear(kClearColor, 1.0F);
   device.BeginScene();
-  // The menu's pictures and a game's background are never on screen together: only the ones
-  // shown are held, and the others are loaded again when their screen comes back.
+  // The menu's pictures and a game's (its background, the banners) are never on screen together:
+  // only the ones shown are held, and the others are loaded again when their screen comes back.
   if (GameState.MenuMode != 0) {
-    ForgetGameBackgrounds();
+    ForgetGamePictures();
   } else {
     ForgetMenuPictures();
   }

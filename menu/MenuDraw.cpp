@@ -139,7 +139,31 @@ void DrawItemPage(const CheckedArray<TTextureRef, 1, 5>& pictures) {
   SetAmbientGrey(kDim);
 }
 
+// The options page's labels and values, loaded when the page is first drawn.
+void HoldOptionPictures() {
+  TMenuGraphics& mg = MenuGraphics;
+  if (mg.OptionPicturesHeld) return;
+  LoadPictureTextures({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
+                       "textures/quality.bmp", "textures/return.bmp"},
+                      &mg.OptionPictures[1], kNoColorKey);
+  LoadPictureTextures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp",
+                       "textures/medium.bmp", "textures/high.bmp", "textures/stripe.bmp"},
+                      &mg.ValuePictures[1], kOpaqueWhiteKey);
+  mg.OptionPicturesHeld = true;
+}
+
+// The game type page's labels, loaded when the page is first drawn.
+void HoldTypePictures() {
+  TMenuGraphics& mg = MenuGraphics;
+  if (mg.TypePicturesHeld) return;
+  LoadPictureTextures({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
+                       "textures/plumix4.bmp", "textures/return2.bmp"},
+                      &mg.TypePictures[1], kNoColorKey);
+  mg.TypePicturesHeld = true;
+}
+
 void DrawOptionsPage() {
+  HoldOptionPictures();
   DrawTitle();
   const TMenuState& m = MenuState;
   TMenuGraphics& mg = MenuGraphics;
@@ -245,19 +269,11 @@ TResult InitPanelQuad() {
 }
 
 void LoadMenuPictures() {
+  ForgetMenuPictures();
   TMenuGraphics& mg = MenuGraphics;
   LoadPictureTextures({"textures/newgame.bmp", "textures/options.bmp", "textures/highscores.bmp",
                        "textures/help.bmp", "textures/exit.bmp"},
                       &mg.MainPictures[1], kNoColorKey);
-  LoadPictureTextures({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
-                       "textures/quality.bmp", "textures/return.bmp"},
-                      &mg.OptionPictures[1], kNoColorKey);
-  LoadPictureTextures({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
-                       "textures/plumix4.bmp", "textures/return2.bmp"},
-                      &mg.TypePictures[1], kNoColorKey);
-  LoadPictureTextures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp",
-                       "textures/medium.bmp", "textures/high.bmp", "textures/stripe.bmp"},
-                      &mg.ValuePictures[1], kOpaqueWhiteKey);
   LoadPictureTextures({"textures/name.bmp"}, &mg.TitleTexture, kOpaqueWhiteKey);
   LoadPictureTextures({kMenuBackgroundBitmap}, &mg.BackgroundTexture, kNoColorKey);
   mg.PicturesHeld = true;
@@ -271,7 +287,7 @@ void ForgetMenuPictures() {
   for (TTextureRef& t : mg.ValuePictures) t.reset();
   mg.TitleTexture.reset();
   mg.BackgroundTexture.reset();
-  mg.PicturesHeld = false;
+  mg.PicturesHeld = mg.OptionPicturesHeld = mg.TypePicturesHeld = false;
 }
 
 void CreateMenuBrick() {
@@ -340,6 +356,7 @@ void DrawMenu() {
       DrawHighScorePage(MenuState.HighScoreView);
       break;
     default:
+      HoldTypePictures();
       DrawItemPage(MenuGraphics.TypePictures);
       break;
   }

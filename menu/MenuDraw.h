@@ -18,9 +18,11 @@ struct TMenuGraphics {
   CheckedArray<TTextureRef, 1, 5> MainPictures, OptionPictures, TypePictures;
   CheckedArray<TTextureRef, 1, 6> ValuePictures;  // cw, ccw, low, medium, high, stripe
   TTextureRef TitleTexture, BackgroundTexture;
-  // The pictures above are held only while the menu shows; set once their load was tried, so
-  // that a missing file is named once.
-  bool PicturesHeld = false;
+  // The pictures above are held only while the menu shows, each page's loaded when the page is
+  // first drawn: the title, the background and the main page's labels (the first screen); the
+  // options page's labels with their values; the game type page's labels. Each flag is set once
+  // its pictures' load was tried, so that a missing file is named once.
+  bool PicturesHeld = false, OptionPicturesHeld = false, TypePicturesHeld = false;
   std::unique_ptr<TBrick> MenuBrick;
   // Each label row swings about its vertical axis.
   CheckedArray<float, 1, 5> WobbleAngle{};
@@ -38,7 +40,8 @@ extern TMenuGraphics MenuGraphics;
 
 // Creates and fills PanelQuad on the current device.
 TResult InitPanelQuad();
-// Release and load the menu's pictures: the labels, the title and the background.
+// Release and load the menu's first screen: the title, the background and the main page's
+// labels. The other pages' pictures are released, to be loaded when their page is first drawn.
 void LoadMenuPictures();
 // Lets the menu's pictures go while a game fills the screen; the menu's next frame loads them
 // again.

@@ -113,9 +113,10 @@ void CreateGlassFrames() {
   }
 }
 
-void ForgetGameBackgrounds() {
+void ForgetGamePictures() {
   for (TTextureRef& background : Scene.GameBackgrounds) background.reset();
   Scene.BackgroundType = 0;
+  InitTexturesBreakGameStates();
 }
 
 void LoadSparkTextures() {
@@ -125,13 +126,10 @@ void LoadSparkTextures() {
 }
 
 void InitTexturesBreakGameStates() {
-  LoadPictureTextures({"textures/gameover.bmp"}, &Scene.StateTextures[1]);
-  try {
-    LoadPauseBanner(ShownKey(ActionKeys, TAction::Pause), &Scene.StateTextures[2]);
-  } catch (const InOutError& e) {
-    TellDrawnPlain(e.what());
+  for (int n = 1; n <= 3; ++n) {
+    Scene.StateTextures[n].reset();
+    Scene.StateTexturesTried[n] = false;
   }
-  LoadPictureTextures({"textures/abortgame.bmp"}, &Scene.StateTextures[3]);
 }
 
 TResult FillEffectsQuad(std::int32_t alpha) {
@@ -241,12 +239,29 @@ void SwingBanner() {
   }
 }
 
+// Banner n, loaded when it is first shown.
+const TTextureRef& StateBanner(int n) {
+  TTextureRef& banner = Scene.StateTextures[n];
+  if (banner || Scene.StateTexturesTried[n]) return banner;
+  Scene.StateTexturesTried[n] = true;
+  if (n == 2) {
+    try {
+      LoadPauseBanner(ShownKey(ActionKeys, TAction::Pause), &banner);
+    } catch (const InOutError& e) {
+      TellDrawnPlain(e.what());
+    }
+  } else {
+    LoadPictureTextures({n == 1 ? "textures/gameover.bmp" : "textures/abortgame.bmp"}, &banner);
+  }
+  return banner;
+}
+
 void DrawStateBanner(int n) {
   TRenderDevice& device = *Gpu.Device;
   const TMatrix swing = MatrixRotationY(Scene.SwingAngle);
   SwingBanner();
   device.SetRenderState(TRenderState::Lighting, 0);
-  device.SetTexture(0, Scene.StateTextures[n]);
+  device.SetTexture(0, StateBanner(n));
   device.SetTextureStageState(0, TTextureStageState::ColorOp, TopModulate);
   device.SetMaterial(BrickMaterial);
   // In front of the glass: wider than the glass, the banner would otherwise pass behind the front

@@ -24,6 +24,7 @@ struct TSceneState {
   int BackgroundType = 0;                           // whose background is loaded; 0 none
   CheckedArray<TTextureRef, 1, 4> SparkTextures;    // by game type
   CheckedArray<TTextureRef, 1, 3> StateTextures;    // 1 game over, 2 pause, 3 abort
+  CheckedArray<bool, 1, 3> StateTexturesTried{};    // whether each banner's load was tried
   float SwingAngle = 0;                             // the state picture's rocking, radians
   std::int32_t SwingDir = 1;
   // The model slot every brick is drawn with: 0 low, 1 medium, 2 high quality (the settings and
@@ -49,11 +50,14 @@ void LoadPictureTextures(std::initializer_list<const char*> files, TTextureRef* 
 void InitBrickMaterial();
 // The two glass frames from model slots 3 and 4, 3 % wider and 2 % shorter, just behind the glass.
 void CreateGlassFrames();
-// Releases the game backgrounds, at start-up and when the device is made again. Each is a large
-// picture: only the one of the game type being drawn is kept, loaded when that type is first drawn.
-void ForgetGameBackgrounds();
-// Release and load the game-screen pictures.
+// Releases the game backgrounds and the banners, at start-up, when the device is made again and
+// while the menu shows. Each background is a large picture: only the one of the game type being
+// drawn is kept, loaded when that type is first drawn.
+void ForgetGamePictures();
+// Release and load the sparks' pictures.
 void LoadSparkTextures();
+// Releases the banners over an ended, paused or aborted game: each is loaded when it is first
+// shown. One that cannot be loaded is named then, once, and its quad drawn plain.
 void InitTexturesBreakGameStates();
 // Write the quads' four corners with the given opacity. The effects quad's failure to lock comes
 // back (the caller ends the run with it); the fade quad's is ignored.

@@ -47,7 +47,7 @@ TSceneFixture::TSceneFixture(const std::string& gameDir, int width, int height) 
     SetAllMatrices();
     CreateGlassFrames();
     InitBrickMaterial();
-    ForgetGameBackgrounds();
+    ForgetGamePictures();
     LoadSparkTextures();
     InitPictureQuad();
     InitGlyphQuad();

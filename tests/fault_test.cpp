@@ -90,8 +90,10 @@ class DataFaults : public ::testing::Test {
   // them reported as skipped).
   void SetUp() override { ASSERT_TRUE(setUpError_.empty()) << setUpError_; }
 
-  static TRun Run() {
-    return RunGame("--headless --window 320x240 --frames 1 --data-dir " +
+  // One frame of the menu, or the key script `script` (a file in the game folder).
+  static TRun Run(const std::string& script = "") {
+    const std::string run = script.empty() ? "--frames 1" : "--fixed-step 16 --script " + script;
+    return RunGame("--headless --window 320x240 " + run + " --data-dir " +
                    (root_ / "game").string() + " --user-dir " + (root_ / "user").string());
   }
 
@@ -99,7 +101,8 @@ class DataFaults : public ::testing::Test {
   // the run against what is expected of it. config.ini comes back as it was, but for the theme
   // that played, saved as "Music Number" (0 in an undamaged run).
   static void Check(const std::string& file, TDamage damage, TOutcome expected,
-                    const std::string& alsoRemove = "", int playedTheme = 0) {
+                    const std::string& alsoRemove = "", int playedTheme = 0,
+                    const std::string& script = "") {
     SCOPED_TRACE(file + " " + DamageName(damage));
     const fs::path path = root_ / "game" / file;
     const std::string original = test::ReadBytes(path);
@@ -126,7 +129,7 @@ class DataFaults : public ::testing::Test {
       fs::remove(root_ / "game" / alsoRemove);
     }
 
-    const TRun run = Run();
+    const TRun run = Run(script);
 
     test::WriteBytes(path, original);
     if (!alsoRemove.empty()) test::WriteBytes(root_ / "game" / alsoRemove, removed);
@@ -198,15 +201,38 @@ TEST_F(DataFaults, AnyDamagedRuleModelOrFontFileStopsStartUpNamingIt) {
   }
 }
 
+// A picture is loaded when its screen first shows, so the runs here show them all: the game type
+// page, the options page, and a game that is paused, asked to be left, and ends.
+constexpr const char* kPictureTour = R"(at 30 tap Enter
+at 70 tap Esc
+at 100 tap Down
+at 110 tap Enter
+at 150 tap Esc
+at 180 tap Up
+at 190 tap Enter
+at 220 tap Enter
+at 310 tap P
+at 350 tap P
+at 380 tap Esc
+at 420 tap N
+at 455 glass 20 1234567.12
+at 455 glass 19 1234567.12
+at 455 glass 18 1234567.12
+at 460 tap Space
+at 480 quit
+)";
+
 TEST_F(DataFaults, ADamagedPictureIsNamedAndItsQuadDrawnPlain) {
   const auto files = Files("textures", [](const std::string& f) { return !IsGameBackground(f); });
   ASSERT_GE(files.size(), 25U);
-  for (const std::string& file : files) Check(file, TDamage::Missing, TOutcome::Warns);
-  Check("textures/pause.bmp", TDamage::Truncated, TOutcome::Warns);
-  Check("textures/pause.bmp", TDamage::Corrupt, TOutcome::Warns);
+  const std::string tour = (root_ / "game" / "picture-tour.txt").string();
+  test::WriteBytes(tour, kPictureTour);
+  for (const std::string& file : files) Check(file, TDamage::Missing, TOutcome::Warns, "", 0, tour);
+  Check("textures/pause.bmp", TDamage::Truncated, TOutcome::Warns, "", 0, tour);
+  Check("textures/pause.bmp", TDamage::Corrupt, TOutcome::Warns, "", 0, tour);
   // A TGA has no length to check against: cut short, its missing rows load blank.
-  Check("textures/effect2.tga", TDamage::Truncated, TOutcome::Silent);
-  Check("textures/effect2.tga", TDamage::Corrupt, TOutcome::Warns);
+  Check("textures/effect2.tga", TDamage::Truncated, TOutcome::Silent, "", 0, tour);
+  Check("textures/effect2.tga", TDamage::Corrupt, TOutcome::Warns, "", 0, tour);
 }
 
 TEST_F(DataFaults, ABackgroundIsMadeAgainFromItsJpegAndABadJpegStopsStartUp) {
