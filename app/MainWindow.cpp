@@ -231,8 +231,7 @@ void TMainWindow::PaintLoading() {
   int width = 0, height = 0;
   window_->Gl().DrawableSize(&width, &height);
   if (width <= 0 || height <= 0) return;
-  PaintCanvas(window_->Gl(),
-              CanvasText(width, height, "Loading...", kLoadingTextSize, 0xFFFFFFFFU, 0xFF000000U));
+  PaintCanvasText(window_->Gl(), "Loading...", kLoadingTextSize, 0xFFFFFFFFU, 0xFF000000U);
 }
 
 void TMainWindow::OnFirstPaint() {

@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/Errors.h"
 #include "platform/GlContext.h"
 #include "platform/GlDevice.h"
@@ -1047,6 +1048,35 @@ TEST(PicturePass, AnAreaOfTheTexturesSizeTakesEachTexelOnItsOwnPixelInEitherRowO
   glDeleteFramebuffers(1, &framebuffer);
   GLuint textures[] = {picture, target};
   glDeleteTextures(2, textures);
+}
+
+// The window's canvas before the device exists: "L" in the pixel face, one pixel per dot (size
+// 7), centred in the window: its stroke is a run of six dots down and a row of five along the
+// bottom, and nothing else is lit.
+TEST(Canvas, TextIsItsFaceDotsCentredAndNothingElse) {
+  const int left = (kWidth - 5) / 2, top = (kHeight - 7) / 2;
+  EXPECT_EQ(CanvasTextInk(kWidth, kHeight, "L", 7),
+            (std::vector<TCanvasRect>{{left, top, 1, 6}, {left, top + 6, 5, 1}}));
+  EXPECT_TRUE(CanvasTextInk(kWidth, kHeight, "?", 7).empty()) << "a character the face lacks";
+
+  std::string error;
+  const auto gl = THeadlessGl::Open(kWidth, kHeight, &error);
+  ASSERT_NE(gl, nullptr) << error;
+  DrawCanvasText(gl->Context(), "L", 7, 0xFFFFFFFFU, 0xFF000000U);
+  std::vector<std::uint8_t> rgb(kWidth * kHeight * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, kWidth, kHeight, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+  int wrong = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool ink =
+          (x == left && y >= top && y < top + 7) || (y == top + 6 && x >= left && x < left + 5);
+      const std::uint8_t want = ink ? 255 : 0;
+      const std::size_t at = (static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x) * 3;
+      wrong += rgb[at] != want || rgb[at + 1] != want || rgb[at + 2] != want;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "pixels not as the face has them";
 }
 
 }  // namespace

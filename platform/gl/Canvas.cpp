@@ -1,9 +1,9 @@
 #include "platform/Canvas.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
 
-#include "platform/gl/GlProgram.h"
+#include "GlApi.h"
 
 namespace vz {
 
@@ -33,70 +33,71 @@ const TGlyph* FindGlyph(char c) {
   return nullptr;
 }
 
-void Put(TImage& image, int x, int y, TColor c) {
-  if (x < 0 || y < 0 || x >= image.Width || y >= image.Height) return;
-  std::uint8_t* p = &image.Rgba[static_cast<std::size_t>((y * image.Width + x) * 4)];
-  p[0] = static_cast<std::uint8_t>(ColorRed(c));
-  p[1] = static_cast<std::uint8_t>(ColorGreen(c));
-  p[2] = static_cast<std::uint8_t>(ColorBlue(c));
-  p[3] = 255;
+void SetClearColor(TColor c) {
+  glClearColor(static_cast<float>(ColorRed(c)) / 255, static_cast<float>(ColorGreen(c)) / 255,
+               static_cast<float>(ColorBlue(c)) / 255, 1);
 }
 
 }  // namespace
 
-TImage CanvasText(int width, int height, const std::string& text, int size, TColor ink,
-                  TColor background) {
-  TImage image;
-  image.Width = width;
-  image.Height = height;
-  image.Rgba.resize(static_cast<std::size_t>(width * height * 4));
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) Put(image, x, y, background);
+std::vector<TCanvasRect> CanvasTextInk(int width, int height, const std::string& text, int size) {
   const int scale = size / 7 > 0 ? size / 7 : 1;
   const int advance = 6 * scale;
   const int textWidth = static_cast<int>(text.size()) * advance - scale;
   const int left = (width - textWidth) / 2;
   const int top = (height - 7 * scale) / 2;
+  std::vector<TCanvasRect> ink;
   for (std::size_t k = 0; k < text.size(); ++k) {
     const TGlyph* g = FindGlyph(text[k]);
     if (g == nullptr) continue;
     for (int row = 0; row < 7; ++row) {
-      for (int col = 0; col < 5; ++col) {
-        if ((g->Rows[static_cast<std::size_t>(row)] & (0x10 >> col)) == 0) continue;
-        for (int dy = 0; dy < scale; ++dy)
-          for (int dx = 0; dx < scale; ++dx)
-            Put(image, left + static_cast<int>(k) * advance + col * scale + dx,
-                top + row * scale + dy, ink);
+      const unsigned bits = g->Rows[static_cast<std::size_t>(row)];
+      for (int col = 0; col < 5;) {
+        if ((bits & (0x10U >> col)) == 0) {
+          ++col;
+          continue;
+        }
+        const int first = col;
+        while (col < 5 && (bits & (0x10U >> col)) != 0) ++col;
+        const TCanvasRect run{left + static_cast<int>(k) * advance + first * scale,
+                              top + row * scale, (col - first) * scale, scale};
+        // A run right below one of the same columns makes that one taller: fewer clears.
+        auto above = std::find_if(ink.begin(), ink.end(), [&](const TCanvasRect& r) {
+          return r.X == run.X && r.Width == run.Width && r.Y + r.Height == run.Y;
+        });
+        if (above != ink.end()) {
+          above->Height += run.Height;
+        } else {
+          ink.push_back(run);
+        }
       }
     }
   }
-  return image;
+  return ink;
 }
 
-void PaintCanvas(TGlContext& context, const TImage& image) {
-  TPicturePass pass;
-  std::string error;
-  // A program that does not build leaves the window as it is: the device, made next with the
-  // same compiler, says why.
-  if (!pass.Make(TRowOrder::TopFirst, &error)) return;
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.Width, image.Height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               image.Rgba.data());
-
-  TViewport window;
-  context.DrawableSize(&window.Width, &window.Height);
+void DrawCanvasText(TGlContext& context, const std::string& text, int size, TColor ink,
+                    TColor background) {
+  int width = 0, height = 0;
+  context.DrawableSize(&width, &height);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  pass.Draw(texture, window, GL_LINEAR);
-  context.SwapBuffers();
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  SetClearColor(background);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  SetClearColor(ink);
+  for (const TCanvasRect& r : CanvasTextInk(width, height, text, size)) {
+    glScissor(r.X, height - r.Y - r.Height, r.Width, r.Height);  // OpenGL counts from the bottom
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+}
 
-  glBindVertexArray(0);
-  glBindSampler(0, 0);
-  glUseProgram(0);
-  glDeleteTextures(1, &texture);
+void PaintCanvasText(TGlContext& context, const std::string& text, int size, TColor ink,
+                     TColor background) {
+  DrawCanvasText(context, text, size, ink, background);
+  context.SwapBuffers();
 }
 
 }  // namespace vz
