@@ -21,10 +21,11 @@
 //   (every run's state, each draw's matrices, the contents' serial numbers of every texture and
 //   buffer, the Clear before it) copies them back instead of drawing it.
 //
-// The device draws into a back buffer of its own (framebuffer objects of the size it was made
-// with or last resized to, two taking turns); Present copies the frame to the window, scaled to fit
-// it with its proportions kept (black bars fill the rest), and the frame just shown stays readable
-// for ReadPresentedFrame while the next one is drawn into the other. Drawing an unscaled frame
+// The device draws into a back buffer of its own (a framebuffer object of the size it was made
+// with or last resized to); Present copies the frame to the window, scaled to fit it with its
+// proportions kept (black bars fill the rest), and the frame just shown stays readable for
+// ReadPresentedFrame until the next one is begun (its Clear carried out, or its first draws or
+// kept layer put in). Drawing an unscaled frame
 // straight into the window instead was tried and costs more on Mesa's software renderer under X:
 // the kept layer must then be copied into the window's framebuffer, and a copy to or from it takes
 // Mesa's general blit path (3 to 6 ms for a 704 x 528 frame, colour or depth alike, whatever the

@@ -381,7 +381,8 @@ class TRenderDevice {
   // Shows the frame drawn since the last Present. The back buffer's contents are undefined
   // afterwards; each frame starts with Clear.
   virtual TResult Present() = 0;
-  // The last presented frame (empty before the first Present, and on a device that does not
+  // The last presented frame, read before the next frame is drawn into the back buffer (empty
+  // before the first Present, once the next frame has begun, and on a device that does not
   // draw).
   virtual TImage ReadPresentedFrame() = 0;
 

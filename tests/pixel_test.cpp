@@ -540,6 +540,12 @@ TEST_F(PixelTest, ReadBackGivesThePresentedFrameTopRowFirst) {
   EXPECT_EQ(shown.Pixel(kCentreX, kHeight - 1), ColorArgb(255, 0, 0, 255));
   EXPECT_EQ(shown.Rgba[0], 255);  // red, green, blue, alpha in that order
   EXPECT_EQ(shown.Rgba[2], 0);
+
+  // Once the next frame is drawn into the back buffer, the frame shown is gone: nothing, rather
+  // than a picture of neither frame.
+  Draw(Quad(-1, -1, 1, 0, 0.5F, yellow));
+  device_->DrawQueued();
+  EXPECT_TRUE(device_->ReadPresentedFrame().Empty());
 }
 
 // A buffer of two triangles (left half, right half of the screen) drawn as a list from vertex 3,

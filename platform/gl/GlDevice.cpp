@@ -631,11 +631,9 @@ struct TGlDevice::TGl {
   GLuint sampler = 0;
   GLuint white = 0;  // 1 x 1 opaque white, bound when the stage has no texture
   GLuint instanceBuffer = 0;
-  // Two back buffers take turns (colour each, one depth buffer); `drawing` is drawn into now,
-  // the other holds the frame last presented.
-  std::array<GLuint, 2> framebuffers{}, colors{};
-  GLuint depth = 0;
-  int drawing = 0;
+  // The back buffer: its colour, which Present shows and which holds the frame shown last until
+  // the next one is begun, and its depth.
+  GLuint framebuffer = 0, color = 0, depth = 0;
 
   // The queue: its runs in the order they are drawn, and each draw's instance with its run.
   std::vector<TRun> runs;
@@ -782,8 +780,8 @@ bool TGlDevice::Init(std::string* error) {
   const TGlTexelFormat texel = GlTexelFormat(FormatA8R8G8B8);
   glTexImage2D(GL_TEXTURE_2D, 0, texel.internal, 1, 1, 0, texel.format, texel.type, &white);
 
-  glGenFramebuffers(2, gl.framebuffers.data());
-  glGenTextures(2, gl.colors.data());
+  glGenFramebuffers(1, &gl.framebuffer);
+  glGenTextures(1, &gl.color);
   glGenRenderbuffers(1, &gl.depth);
   if (!SizeBackBuffer()) {
     *error = "the back buffer cannot be made";
@@ -817,14 +815,10 @@ bool TGlDevice::SizeBackBuffer() {
   gl.layerSaved = false;
   glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
-  bool complete = true;
-  for (std::size_t i = 0; i < 2; ++i) {
-    glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[i]);
-    AttachFrameColour(gl.colors[i], width_, height_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
-    complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
+  AttachFrameColour(gl.color, width_, height_);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   glViewport(0, 0, width_, height_);
   return complete;
 }
@@ -844,8 +838,8 @@ TGlDevice::~TGlDevice() {
   // Bound resources go first, while they can still free their OpenGL objects.
   state_ = TDeviceState();
   TGl& gl = *gl_;
-  glDeleteFramebuffers(2, gl.framebuffers.data());
-  glDeleteTextures(2, gl.colors.data());
+  glDeleteFramebuffers(1, &gl.framebuffer);
+  glDeleteTextures(1, &gl.color);
   glDeleteRenderbuffers(1, &gl.depth);
   glDeleteFramebuffers(1, &gl.layerFramebuffer);
   glDeleteTextures(1, &gl.layerColor);
@@ -908,8 +902,9 @@ void TGlDevice::ClearNow() {
   TGl& gl = *gl_;
   if (!gl.clearPending) return;
   gl.clearPending = false;
+  presented_ = false;  // the next frame is begun over the one shown
   const TColor color = gl.clearColor;
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glClearColor(
@@ -936,17 +931,15 @@ TResult TGlDevice::Present() {
   // A quad rather than a framebuffer blit: on Mesa's software renderer it costs about a tenth
   // less of an idle menu's CPU (measured; the blit goes through a slower general path).
   const GLint filter = fit.Width == width_ && fit.Height == height_ ? GL_NEAREST : GL_LINEAR;
-  gl.present.Draw(gl.colors[static_cast<std::size_t>(gl.drawing)], fit, filter);
+  gl.present.Draw(gl.color, fit, filter);
   // The pass changed the fixed states and the program behind the queue's back.
   gl.known = false;
   gl.program = 0;
   glBindVertexArray(gl.vao);
   glBindSampler(0, gl.sampler);
   context_.SwapBuffers();
-  // The frame just shown stays in its buffer for ReadPresentedFrame; the next is drawn in the
-  // other.
-  gl.drawing ^= 1;
-  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffers[static_cast<std::size_t>(gl.drawing)]);
+  // The frame just shown stays in the back buffer for ReadPresentedFrame until the next is begun.
+  glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
   glViewport(0, 0, width_, height_);
   presented_ = true;
   ++counters_.Frames;
@@ -961,11 +954,10 @@ TImage TGlDevice::ReadPresentedFrame() {
   image.Height = height_;
   const std::size_t row = static_cast<std::size_t>(width_) * 4;
   std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
-  const std::size_t drawing = static_cast<std::size_t>(gl_->drawing);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffers[drawing ^ 1]);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffer);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffers[drawing]);
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
   image.Rgba.resize(bottomUp.size());
   for (int y = 0; y < height_; ++y) {
     const auto from = bottomUp.begin() + static_cast<std::ptrdiff_t>(row) * (height_ - 1 - y);
@@ -1045,6 +1037,7 @@ void TGlDevice::EndLayer() {
 
 void TGlDevice::CopyLayer(bool save) {
   TGl& gl = *gl_;
+  if (!save) presented_ = false;  // put back, the layer begins the next frame
   if (gl.layerFramebuffer == 0) {
     glGenFramebuffers(1, &gl.layerFramebuffer);
     glGenTextures(1, &gl.layerColor);
@@ -1061,10 +1054,9 @@ void TGlDevice::CopyLayer(bool save) {
     gl.layerWidth = complete ? width_ : 0;
     gl.layerHeight = complete ? height_ : 0;
   }
-  const std::size_t drawing = static_cast<std::size_t>(gl.drawing);
-  const GLuint back = gl.framebuffers[drawing];
+  const GLuint back = gl.framebuffer;
   if (gl.layerWidth == width_ && gl.layerHeight == height_) {
-    // Depth by a blit, colour by copying into the other side's texture: in a browser on
+    // Depth by a blit, colour by copying into the receiving side's texture: in a browser on
     // SwiftShader a colour blit takes a general path, about 6 ms for a 704 x 528 frame (the busy
     // time demo ran at 47 to 52 frames a second, against 74 with the texture copy), where the
     // texture copy is a plain memory copy, as both copies are on Mesa's software renderer.
@@ -1072,7 +1064,7 @@ void TGlDevice::CopyLayer(bool save) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, save ? gl.layerFramebuffer : back);
     glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_DEPTH_BUFFER_BIT,
                       GL_NEAREST);
-    glBindTexture(GL_TEXTURE_2D, save ? gl.layerColor : gl.colors[drawing]);
+    glBindTexture(GL_TEXTURE_2D, save ? gl.layerColor : gl.color);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
   }
   // Without storage nothing was saved, and nothing will be put back.
@@ -1084,6 +1076,7 @@ void TGlDevice::DrawQueued() {
   TGl& gl = *gl_;
   if (gl.runs.empty()) return;
   ClearNow();
+  presented_ = false;
   gl.drawnSinceClear = true;
   // Part of an open layer drawn now (a resource it reads changes) leaves it out of the copy.
   if (gl.layerOpen) gl.layerKeepable = false;
