@@ -59,7 +59,11 @@ for (const m of text.matchAll(/^ \(elem \(i32\.const (\d+)\) ([^\n]*)\)$/gm)) {
 const startUnwind = names.indexOf('asyncify_start_unwind') - importCount;
 const startBody =
   new RegExp(`^ \\(func \\$${startUnwind}[ \\n][^]*?global\\.set (\\$global\\$\\d+)`, 'm');
-const state = text.match(startBody)[1];
+const state = (text.match(startBody) || [])[1];
+if (startUnwind < 0 || !state) {
+  console.error(`${wasmFile}: no Asyncify state found in its disassembly (${wasmDis})`);
+  process.exit(1);
+}
 
 // Each function's callees and whether Asyncify instrumented it (it reads the state). An invoke's
 // function is its first operand: a constant, or a block that ends in one.
