@@ -17,10 +17,40 @@ if(NOT EXISTS ${VZ_WEB_DATA}.stamp)
   file(TOUCH ${VZ_WEB_DATA}.stamp)
 endif()
 
+# A build for checking the sleep paths: emscripten's run-time checks and the functions' names.
+option(VZ_WEB_ASSERTIONS "Build the page with run-time checks: a missed sleep path traps" OFF)
+
+# The game's own loop runs as written; it yields to the browser at each frame and sleep. Asyncify
+# rewrites only the functions on the way to a sleep (platform/web/sleep-paths.txt, its lines
+# that name one; the build checks the list against the program after each link).
+set(sleep_paths ${CMAKE_SOURCE_DIR}/platform/web/sleep-paths.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sleep_paths})
+file(STRINGS ${sleep_paths} sleeping REGEX "^[^#!]")
+list(JOIN sleeping "\n" sleeping)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/asyncify-only.txt CONTENT "${sleeping}\n")
+target_link_options(vexel-zuriz PRIVATE -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
+                    -sASYNCIFY_ONLY=@${CMAKE_CURRENT_BINARY_DIR}/asyncify-only.txt)
+set(linked ${CMAKE_BINARY_DIR}/game)
+set(sleeps_checked)
+if(VZ_WEB_ASSERTIONS)
+  target_link_options(vexel-zuriz PRIVATE -sASSERTIONS --profiling-funcs)
+else()
+  find_program(VZ_NODE node REQUIRED)
+  find_program(VZ_WASM_DIS wasm-dis REQUIRED)
+  target_link_options(vexel-zuriz PRIVATE --emit-symbol-map)
+  set(sleeps_checked ${CMAKE_CURRENT_BINARY_DIR}/sleep-paths.checked)
+  add_custom_command(
+    OUTPUT ${sleeps_checked}
+    COMMAND ${VZ_NODE} ${CMAKE_SOURCE_DIR}/platform/web/check-sleep-paths.mjs ${sleep_paths}
+            ${linked}/vexel-zuriz.wasm ${linked}/vexel-zuriz.js.symbols ${VZ_WASM_DIS}
+    COMMAND ${CMAKE_COMMAND} -E touch ${sleeps_checked}
+    DEPENDS vexel-zuriz ${sleep_paths} ${CMAKE_SOURCE_DIR}/platform/web/check-sleep-paths.mjs
+    COMMENT "Checking the sleep paths against the program"
+    VERBATIM)
+endif()
+
 set(page ${CMAKE_SOURCE_DIR}/platform/web/page)
 target_link_options(vexel-zuriz PRIVATE
-  # The game's own loop runs as written; it yields to the browser at each frame and sleep.
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=262144
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=134217728
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   # The game draws with WebGL 2's own features: enabling every extension the browser offers, as
@@ -39,9 +69,9 @@ file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp
      "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=$autoResumeAudioContext,$dynCall\n--exclude-file *.ogg\n")
 target_link_options(vexel-zuriz PRIVATE @${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp)
 set_property(TARGET vexel-zuriz APPEND PROPERTY LINK_DEPENDS ${page}/storage.js
-    ${VZ_WEB_DATA}.stamp ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp)
+    ${VZ_WEB_DATA}.stamp ${CMAKE_CURRENT_BINARY_DIR}/web-link.rsp
+    ${CMAKE_CURRENT_BINARY_DIR}/asyncify-only.txt ${sleep_paths})
 
-set(linked ${CMAKE_BINARY_DIR}/game)
 set_target_properties(vexel-zuriz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${linked})
 file(GLOB page_sources CONFIGURE_DEPENDS ${page}/*)
 file(GLOB_RECURSE icons CONFIGURE_DEPENDS ${VZ_WEB_ICONS}/*.png)
@@ -49,7 +79,7 @@ add_custom_command(
   OUTPUT ${VZ_GAME_DIR}/index.html
   COMMAND ${CMAKE_COMMAND} -DGAME=${linked} -DPAGE=${page} -DRECORDINGS=${VZ_WEB_DATA}/music
           -DICONS=${VZ_WEB_ICONS} -DOUT=${VZ_GAME_DIR} -P ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
-  DEPENDS vexel-zuriz ${page_sources} ${icons} ${VZ_WEB_DATA}.stamp
+  DEPENDS vexel-zuriz ${sleeps_checked} ${page_sources} ${icons} ${VZ_WEB_DATA}.stamp
           ${CMAKE_SOURCE_DIR}/cmake/WebSite.cmake
   COMMENT "Making the served folder with hashed file names"
   VERBATIM)
