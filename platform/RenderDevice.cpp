@@ -126,20 +126,18 @@ TResult TVertexBuffer::Unlock() {
 // ---- TTexture -----------------------------------------------------------------------------------
 
 TTexture::TTexture(int width, int height, TFormat format)
-    : width_(width),
-      height_(height),
-      format_(format),
-      texels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
-                  static_cast<std::size_t>(TexelSize(format)),
-              0) {}
+    : width_(width), height_(height), format_(format) {}
+
+void TTexture::HoldTexels() {
+  if (!texels_.empty()) return;
+  texels_.resize(static_cast<std::size_t>(height_) * static_cast<std::size_t>(Pitch()));
+  Download(texels_);
+}
 
 TResult TTexture::LockRect(TLockedRect* locked) {
   *locked = {};
   if (locked_) return kResultInvalidCall;
-  if (texels_.empty()) {
-    texels_.resize(static_cast<std::size_t>(height_) * static_cast<std::size_t>(Pitch()));
-    Download(texels_);
-  }
+  HoldTexels();
   locked_ = true;
   locked->Pitch = Pitch();
   locked->Bits = texels_.data();
@@ -151,6 +149,31 @@ TResult TTexture::UnlockRect() {
   locked_ = false;
   Upload();
   return kResultOk;
+}
+
+TResult TTexture::WriteRows(int first, std::span<const std::uint8_t> rows) {
+  const auto pitch = static_cast<std::size_t>(Pitch());
+  if (locked_ || first < 0 || first > height_ || rows.size() % pitch != 0 ||
+      rows.size() / pitch > static_cast<std::size_t>(height_ - first)) {
+    return kResultInvalidCall;
+  }
+  if (rows.empty()) return kResultOk;
+  if (texels_.empty()) {
+    UploadRows(first, rows);
+  } else {
+    PutRows(first, rows);
+  }
+  return kResultOk;
+}
+
+void TTexture::UploadRows(int first, std::span<const std::uint8_t> rows) { PutRows(first, rows); }
+
+void TTexture::PutRows(int first, std::span<const std::uint8_t> rows) {
+  HoldTexels();
+  std::copy(
+      rows.begin(), rows.end(),
+      texels_.begin() + static_cast<std::ptrdiff_t>(first) * static_cast<std::ptrdiff_t>(Pitch()));
+  Upload();
 }
 
 std::uint32_t TTexture::Texel(int x, int row) const {

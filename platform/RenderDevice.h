@@ -281,10 +281,11 @@ struct TLockedRect {
   std::uint8_t* Bits = nullptr;
 };
 
-// A texture of one level, Width x Height texels of one format. Texel row 0 is v = 0 and column 0
-// is u = 0. The texels are kept in main memory until UnlockRect hands them over; a device that
-// keeps its own copy of them may then let the main-memory copy go (Bytes() is empty), and
-// LockRect brings it back with the texels as they were.
+// A texture of one level, Width x Height texels of one format, all zero until written. Texel row
+// 0 is v = 0 and column 0 is u = 0. The texels are kept in main memory until UnlockRect hands them
+// over; a device that keeps its own copy of them may then let the main-memory copy go (Bytes() is
+// empty), and LockRect brings it back with the texels as they were. WriteRows writes some rows
+// without a main-memory copy of the others, where the device keeps its own.
 class TTexture : public TLiveCount<TTexture> {
  public:
   TTexture(int width, int height, TFormat format);
@@ -301,6 +302,12 @@ class TTexture : public TLiveCount<TTexture> {
   TResult LockRect(TLockedRect* locked);
   // Hands the texels to the renderer. kResultInvalidCall when the texture is not locked.
   TResult UnlockRect();
+  // Writes rows first .. first + n - 1 with `rows`, n whole rows of Pitch() bytes each, and hands
+  // them to the renderer, as LockRect, a copy and UnlockRect would; but where there is no
+  // main-memory copy and the device keeps its own, none is made, and the rows of a new texture
+  // never written are left undefined there. kResultInvalidCall while the texture is locked, or
+  // when the rows are not whole or not all inside it.
+  TResult WriteRows(int first, std::span<const std::uint8_t> rows);
   bool IsLocked() const { return locked_; }
 
   // The texel at column x of row `row`, as stored, and widened to a TColor. Only while the
@@ -312,12 +319,21 @@ class TTexture : public TLiveCount<TTexture> {
  protected:
   // Called by UnlockRect; the OpenGL texture uploads its texels, then drops them.
   virtual void Upload() {}
-  // Called by LockRect when the main-memory copy was dropped, to fill it again.
+  // Called by WriteRows when there is no main-memory copy, with its rows. A device that keeps its
+  // own copy takes them into it; otherwise (this default) the main-memory copy is made, the rows
+  // put in and the whole handed over.
+  virtual void UploadRows(int first, std::span<const std::uint8_t> rows);
+  // Called by LockRect when there is no main-memory copy (none made yet, or dropped), to fill it.
   virtual void Download(std::span<std::uint8_t> /*texels*/) {}
   // Lets the main-memory copy go.
   void DropTexels() { std::vector<std::uint8_t>().swap(texels_); }
 
  private:
+  // Makes the main-memory copy where there is none: zeros, or what the device holds.
+  void HoldTexels();
+  // Puts rows from `first` on into the main-memory copy and hands the whole over.
+  void PutRows(int first, std::span<const std::uint8_t> rows);
+
   int width_, height_;
   TFormat format_;
   std::vector<std::uint8_t> texels_;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -158,6 +160,31 @@ class PixelTest : public testing::Test {
   std::unique_ptr<THeadlessGl> gl_;
   std::unique_ptr<TGlDevice> device_;
 };
+
+// A texture written a band of rows at a time holds every band once the last is in, and reads
+// back whole; rows that are not whole, or not inside it, are refused.
+TEST_F(PixelTest, RowsWrittenInBandsMakeTheWholeTexture) {
+  constexpr int w = 7, h = 9;
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(w * h * 4));
+  for (std::size_t i = 0; i < texels.size(); ++i)
+    texels[i] = static_cast<std::uint8_t>(i * 37 + 11);
+  TTextureRef texture;
+  ASSERT_EQ(device_->CreateTexture(w, h, FormatA8R8G8B8, &texture), kResultOk);
+  const std::span<const std::uint8_t> all(texels);
+  const std::size_t row = w * 4;
+  EXPECT_EQ(texture->WriteRows(0, all.subspan(0, 4 * row)), kResultOk);
+  EXPECT_EQ(texture->WriteRows(4, all.subspan(4 * row, 3 * row)), kResultOk);
+  EXPECT_EQ(texture->WriteRows(7, all.subspan(7 * row)), kResultOk);
+  EXPECT_TRUE(texture->Bytes().empty()) << "held in main memory beside the driver's copy";
+  EXPECT_EQ(texture->WriteRows(8, all.subspan(0, 2 * row)), kResultInvalidCall);  // past the end
+  EXPECT_EQ(texture->WriteRows(0, all.subspan(0, row + 1)), kResultInvalidCall);  // not whole
+
+  TLockedRect rect;
+  ASSERT_EQ(texture->LockRect(&rect), kResultOk);
+  EXPECT_EQ(texture->WriteRows(0, all.subspan(0, row)), kResultInvalidCall);  // locked
+  EXPECT_TRUE(std::equal(texels.begin(), texels.end(), rect.Bits));
+  texture->UnlockRect();
+}
 
 // ---- Lighting -----------------------------------------------------------------------------------
 
@@ -887,6 +914,77 @@ TEST(TextureLoader, TargaKeepsItsAlphaAndJpegItsColours) {
   EXPECT_EQ(texture->Width(), 16);
   EXPECT_EQ(texture->Height(), 8);
   EXPECT_TRUE(ColorNear(texture->TexelColor(7, 3), kBrick, 3));
+}
+
+// A BMP of the 40-byte header and three bytes a pixel, as written by hand: rows padded to four
+// bytes, bottom up or (a negative height) top down, `bits` a pixel in the header.
+std::string HandBitmap(int width, int height, bool topDown, const std::vector<TColor>& colors,
+                       int bits = 24) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  std::string file(54 + static_cast<std::size_t>(stride * height), '\0');
+  const auto put = [&](std::size_t at, std::uint32_t v, int size) {
+    for (int i = 0; i < size; ++i)
+      file[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+  };
+  file[0] = 'B';
+  file[1] = 'M';
+  put(2, static_cast<std::uint32_t>(file.size()), 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, static_cast<std::uint32_t>(width), 4);
+  put(22, static_cast<std::uint32_t>(topDown ? -height : height), 4);
+  put(26, 1, 2);
+  put(28, static_cast<std::uint32_t>(bits), 2);
+  for (int i = 0; i < width * height; ++i) {
+    const int y = i / width, x = i % width;
+    const int fileRow = topDown ? y : height - 1 - y;
+    const TColor c = colors[static_cast<std::size_t>(i)];
+    const std::size_t at = 54 + static_cast<std::size_t>(fileRow * stride + x * 3);
+    file[at] = static_cast<char>(ColorBlue(c));
+    file[at + 1] = static_cast<char>(ColorGreen(c));
+    file[at + 2] = static_cast<char>(ColorRed(c));
+  }
+  return file;
+}
+
+// Plain bitmaps (the game's own) are read a band of rows at a time, others by SDL2_image: either
+// way up, the texels are the pixels SDL2_image decodes, and a file whose rows are cut short is not
+// read in part.
+TEST(TextureLoader, APlainBitmapReadsAsTheDecoderReadsItEitherWayUp) {
+  TRecordingDevice device;
+  constexpr int w = 5, h = 3;  // rows of 15 bytes, padded to 16
+  std::vector<TColor> colors;
+  for (int i = 0; i < w * h; ++i)
+    colors.push_back(0xFF000000U | (static_cast<TColor>(i) * 2654435761U >> 8));
+  struct Case {
+    const char* name;
+    std::string file;
+    bool loads;
+  } const cases[] = {
+      {"bottom up", HandBitmap(w, h, false, colors), true},
+      {"top down", HandBitmap(w, h, true, colors), true},
+      {"cut short", HandBitmap(w, h, false, colors).substr(0, 54 + 16 * 2 + 8), false},
+  };
+  for (const Case& c : cases) {
+    const TTempFile bmp("bmp");
+    std::ofstream(bmp.Path(), std::ios::binary) << c.file;
+    TTextureRef texture;
+    const bool loaded =
+        Succeeded(LoadTextureFromFile(device, bmp.Path(), FormatA8R8G8B8, kNoColorKey, &texture));
+    ASSERT_EQ(loaded, c.loads) << c.name;
+    if (!loaded) {
+      EXPECT_THROW(LoadPicture(bmp.Path()), InOutError) << c.name << ": the decoder reads it";
+      continue;
+    }
+    const TPicture decoded = LoadPicture(bmp.Path());
+    ASSERT_EQ(decoded.Width, w);
+    for (int i = 0; i < w * h; ++i) {
+      const std::uint8_t* p = decoded.Pixel(i % w, i / w);
+      EXPECT_EQ(texture->TexelColor(i % w, i / w), ColorArgb(255, p[0], p[1], p[2]))
+          << c.name << ", pixel " << i;
+      EXPECT_EQ(texture->TexelColor(i % w, i / w), colors[static_cast<std::size_t>(i)]) << c.name;
+    }
+  }
 }
 
 TEST(TextureLoader, AFileThatDoesNotLoadGivesNoTextureAndNoException) {

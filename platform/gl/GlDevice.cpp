@@ -320,7 +320,7 @@ class TGlTexture final : public TTexture {
   // The texture's name, its storage made from the texels in memory (zeros until written) if no
   // upload has made it yet.
   GLuint Stored() {
-    if (!stored_) Store();
+    if (!stored_) Store(TStore::Zeros);
     return name_;
   }
   // The serial number of what the texture holds now (TGlDevice::TLink).
@@ -341,26 +341,49 @@ class TGlTexture final : public TTexture {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, Width(), Height(), f.format, f.type,
                       TexelsForGl(Format(), Bytes(), scratch).data());
     } else {
-      Store();
+      Store(TStore::Zeros);
     }
     // OpenGL holds the texels now; a later LockRect reads them back.
     DropTexels();
   }
-  void Download(std::span<std::uint8_t> texels) override {
+  // Rows straight into OpenGL's storage, which is made for them (its other rows undefined) if no
+  // upload has made it yet: no main-memory copy is held beside it.
+  void UploadRows(int first, std::span<const std::uint8_t> rows) override {
     if (!link_->Device) return;
+    if (Queued) link_->Device->DrawQueued();
+    serial_ = ++link_->Serials;
+    if (!stored_) Store(TStore::Undefined);
+    const TGlTexelFormat f = GlTexelFormat(Format());
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<std::uint8_t> scratch;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, first, Width(),
+                    static_cast<GLsizei>(rows.size() / static_cast<std::size_t>(Pitch())), f.format,
+                    f.type, TexelsForGl(Format(), rows, scratch).data());
+  }
+  void Download(std::span<std::uint8_t> texels) override {
+    if (!link_->Device || !stored_) return;  // never stored: the zeros it started with
     glBindTexture(GL_TEXTURE_2D, name_);
     ReadBoundTexture(Format(), Width(), Height(), texels);
   }
 
  private:
+  // What OpenGL's storage holds when there are no texels in memory: a new texture's zeros, or
+  // nothing defined (the rows to come are written at once).
+  enum class TStore { Zeros, Undefined };
   // Makes OpenGL's storage, filled with the texels in memory, and leaves the texture bound.
-  void Store() {
+  void Store(TStore without) {
     const TGlTexelFormat f = GlTexelFormat(Format());
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    std::vector<std::uint8_t> scratch;
+    std::vector<std::uint8_t> scratch, zeros;
+    std::span<const std::uint8_t> texels = Bytes();
+    if (texels.empty() && without == TStore::Zeros) {
+      zeros.resize(static_cast<std::size_t>(Height()) * static_cast<std::size_t>(Pitch()));
+      texels = zeros;
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, f.internal, Width(), Height(), 0, f.format, f.type,
-                 TexelsForGl(Format(), Bytes(), scratch).data());
+                 texels.empty() ? nullptr : TexelsForGl(Format(), texels, scratch).data());
     stored_ = true;
   }
 

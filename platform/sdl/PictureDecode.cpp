@@ -82,6 +82,8 @@ TSurface Capped(F step) {
 
 void LimitPictureSide(int side) { g_maxSide = std::clamp(side, 1, kMaxPictureSide); }
 
+int PictureSideLimit() { return g_maxSide; }
+
 bool HasTgaName(const std::string& path) {
   const auto dot = path.find_last_of("./");
   if (dot == std::string::npos || path[dot] != '.') return false;

@@ -30,6 +30,10 @@ using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
 inline constexpr std::size_t kMaxPictureFileBytes =
     std::size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (std::size_t{1} << 20);
 
+// The most pixels on a side of a picture the loaders take: kMaxPictureSide, unless
+// LimitPictureSide lowered it.
+int PictureSideLimit();
+
 // The picture at `path` as its decoder gives it; empty when it is missing, is no regular file
 // (read as every data file, see Files.h), cannot be decoded or is too large, with the reason in
 // SDL_GetError().

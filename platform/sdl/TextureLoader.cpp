@@ -1,7 +1,11 @@
 #include "platform/TextureLoader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <vector>
 
+#include "platform/PlainBitmap.h"
 #include "platform/sdl/PictureDecode.h"
 
 namespace vz {
@@ -22,14 +26,88 @@ void WriteTexel(std::uint8_t* at, int size, std::uint32_t texel) {
   }
 }
 
+// Rows of this many texels are converted and handed to the texture at a time: the texels of a
+// whole picture are never held in memory beside the texture's own.
+constexpr std::size_t kBandTexels = 1 << 16;
+
+// Fills `texture` with the picture whose row y `row(y)` gives, `pixelSize` bytes a pixel read by
+// `colorAt`, after readRows(first, count) has made rows first .. first + count - 1 readable.
+// Every pixel equal to colorKey becomes 0. False when readRows fails.
+template <typename ReadRows, typename RowAt, typename ColorAt>
+bool WritePicture(TTexture& texture, TColor colorKey, int pixelSize, ReadRows readRows, RowAt row,
+                  ColorAt colorAt) {
+  const int width = texture.Width(), height = texture.Height();
+  const TFormat format = texture.Format();
+  const auto pitch = static_cast<std::size_t>(texture.Pitch());
+  const int band = static_cast<int>(std::max<std::size_t>(1, kBandTexels / std::size_t(width)));
+  std::vector<std::uint8_t> texels;
+  // A loop of its own for each layout and format, so that the compiler makes every one a tight
+  // one (a picture has up to a million pixels).
+  const auto convert = [&](int first, int count, auto texel) {
+    for (int y = first; y < first + count; ++y) {
+      const std::uint8_t* source = row(y);
+      std::uint8_t* target = texels.data() + static_cast<std::size_t>(y - first) * pitch;
+      for (int x = 0; x < width; ++x) {
+        TColor pixel = colorAt(source + static_cast<std::ptrdiff_t>(x) * pixelSize);
+        if (pixel == colorKey) pixel = 0;  // without a key (0) a pixel of 0 stays as it is
+        texel(target, x, pixel);
+      }
+    }
+  };
+  for (int first = 0; first < height; first += band) {
+    const int count = std::min(band, height - first);
+    if (!readRows(first, count)) return false;
+    texels.resize(static_cast<std::size_t>(count) * pitch);
+    if (format == FormatA8R8G8B8) {
+      convert(first, count, [](std::uint8_t* at, int x, TColor pixel) {
+        std::memcpy(at + static_cast<std::ptrdiff_t>(x) * 4, &pixel, 4);  // the colour as it is
+      });
+    } else {
+      const int texelSize = TexelSize(format);
+      convert(first, count, [format, texelSize](std::uint8_t* at, int x, TColor pixel) {
+        WriteTexel(at + static_cast<std::ptrdiff_t>(x) * texelSize, texelSize,
+                   EncodeTexel(format, pixel));
+      });
+    }
+    texture.WriteRows(first, texels);
+  }
+  return true;
+}
+
+// Blue, green, red in that order (a BMP's, and a JPEG's as SDL decodes it): the bytes of a
+// TColor.
+TColor BlueGreenRed(const std::uint8_t* at) {
+  return 0xFF000000U | at[0] | static_cast<TColor>(at[1]) << 8 | static_cast<TColor>(at[2]) << 16;
+}
+
 }  // namespace
 
 TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFormat format,
                             TColor colorKey, TTextureRef* texture, std::string* error) {
   texture->reset();
   if (format == FormatUnknown) format = FormatA8R8G8B8;
+  TTextureRef made;
+  const auto make = [&](int width, int height) {
+    const TResult created = device.CreateTexture(width, height, format, &made);
+    if (Failed(created)) Fail(created, error, path + ": the device refuses the texture");
+    return created;
+  };
 
-  // Most pictures decode as three bytes a pixel (BMP, JPEG) or as ARGB8888 (TGA with alpha), and
+  // The game's own pictures are plain bitmaps: read a band at a time, straight into the texture.
+  if (std::optional<TPlainBitmap> plain =
+          TPlainBitmap::Open(path, PictureSideLimit(), kMaxPictureFileBytes)) {
+    if (const TResult created = make(plain->Width(), plain->Height()); Failed(created))
+      return created;
+    if (!WritePicture(
+            *made, colorKey, 3, [&](int first, int count) { return plain->ReadRows(first, count); },
+            [&](int y) { return plain->Row(y); }, BlueGreenRed)) {
+      return Fail(kResultFail, error, path + ": cannot read the file");
+    }
+    *texture = std::move(made);
+    return kResultOk;
+  }
+
+  // Other pictures decode as three bytes a pixel (BMP, JPEG) or as ARGB8888 (TGA with alpha), and
   // are read from there; any other layout is converted to ARGB8888 (SDL's name for a 32-bit value
   // with alpha on top: a TColor) first. Pictures without alpha come out opaque.
   TSurface picture = DecodePicture(path);
@@ -41,65 +119,27 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
     picture = ConvertPicture(*picture, SDL_PIXELFORMAT_ARGB8888);
     if (!picture) return Fail(kResultOutOfMemory, error, path + ": " + SDL_GetError());
   }
-  const int pixelSize = threeBytes ? 3 : 4;
-
-  TTextureRef made;
-  const TResult created = device.CreateTexture(picture->w, picture->h, format, &made);
-  if (Failed(created)) return Fail(created, error, path + ": the device refuses the texture");
-  TLockedRect rect;
-  const TResult locked = made->LockRect(&rect);
-  if (Failed(locked)) return Fail(locked, error, path + ": the texture cannot be locked");
-
-  // The rows: each pixel read by `colorAt`, keyed, and written by `texel`. A loop of its own for
-  // each layout, so that the compiler makes every one a tight one (a picture has up to a million
-  // pixels).
-  const auto convert = [&](auto colorAt, auto texel) {
-    for (int y = 0; y < picture->h; ++y) {
-      const auto* source = static_cast<const std::uint8_t*>(picture->pixels) +
-                           static_cast<std::ptrdiff_t>(y) * picture->pitch;
-      std::uint8_t* target = rect.Bits + static_cast<std::ptrdiff_t>(y) * rect.Pitch;
-      for (int x = 0; x < picture->w; ++x) {
-        TColor pixel = colorAt(source + static_cast<std::ptrdiff_t>(x) * pixelSize);
-        if (pixel == colorKey) pixel = 0;  // without a key (0) a pixel of 0 stays as it is
-        texel(target, x, pixel);
-      }
-    }
-  };
-  const auto to = [&](auto colorAt) {
-    if (format == FormatA8R8G8B8) {
-      convert(colorAt, [](std::uint8_t* row, int x, TColor pixel) {
-        std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &pixel, 4);  // the colour as it is
-      });
-    } else {
-      const int texelSize = TexelSize(format);
-      convert(colorAt, [format, texelSize](std::uint8_t* row, int x, TColor pixel) {
-        WriteTexel(row + static_cast<std::ptrdiff_t>(x) * texelSize, texelSize,
-                   EncodeTexel(format, pixel));
-      });
-    }
+  if (const TResult created = make(picture->w, picture->h); Failed(created)) return created;
+  const auto all = [](int, int) { return true; };
+  const auto row = [&](int y) {
+    return static_cast<const std::uint8_t*>(picture->pixels) +
+           static_cast<std::ptrdiff_t>(y) * picture->pitch;
   };
   if (!threeBytes) {
-    to([](const std::uint8_t* at) {
+    WritePicture(*made, colorKey, 4, all, row, [](const std::uint8_t* at) {
       TColor pixel;
       std::memcpy(&pixel, at, 4);
       return pixel;
     });
   } else if (layout.Rshift == 16 && layout.Gshift == 8 && layout.Bshift == 0) {
-    // Blue, green, red in that order (a BMP's, a JPEG's as SDL decodes them): the bytes of a
-    // TColor.
-    to([](const std::uint8_t* at) {
-      return 0xFF000000U | at[0] | static_cast<TColor>(at[1]) << 8 |
-             static_cast<TColor>(at[2]) << 16;
-    });
+    WritePicture(*made, colorKey, 3, all, row, BlueGreenRed);
   } else {
-    to([&layout](const std::uint8_t* at) {
+    WritePicture(*made, colorKey, 3, all, row, [&layout](const std::uint8_t* at) {
       const std::uint32_t value = at[0] | (at[1] << 8) | (at[2] << 16);
       return ColorArgb(255, (value >> layout.Rshift) & 0xFF, (value >> layout.Gshift) & 0xFF,
                        (value >> layout.Bshift) & 0xFF);
     });
   }
-  picture.reset();  // before the upload, which holds the texels in the driver beside ours
-  made->UnlockRect();
   *texture = std::move(made);
   return kResultOk;
 }
