@@ -64,7 +64,43 @@ void Swing(float& angle, float& dir, float bound) {
   }
 }
 
+// Loads a set of the menu's pictures, unless its load was tried already.
+void HoldMenuPictures(TMenuPictureSet set) {
+  TMenuGraphics& mg = MenuGraphics;
+  if (mg.Held[set]) return;
+  mg.Held[set] = true;
+  switch (set) {
+    case SetBackground:
+      LoadPictureTextures({kMenuBackgroundBitmap}, &mg.BackgroundTexture, kNoColorKey);
+      break;
+    case SetTitle:
+      LoadPictureTextures({"textures/name.bmp"}, &mg.TitleTexture, kOpaqueWhiteKey);
+      break;
+    case SetMainLabels:
+      LoadPictureTextures({"textures/newgame.bmp", "textures/options.bmp",
+                           "textures/highscores.bmp", "textures/help.bmp", "textures/exit.bmp"},
+                          &mg.MainPictures[1], kNoColorKey);
+      break;
+    case SetOptionLabels:
+      LoadPictureTextures({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
+                           "textures/quality.bmp", "textures/return.bmp"},
+                          &mg.OptionPictures[1], kNoColorKey);
+      LoadPictureTextures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp",
+                           "textures/medium.bmp", "textures/high.bmp", "textures/stripe.bmp"},
+                          &mg.ValuePictures[1], kOpaqueWhiteKey);
+      break;
+    case SetTypeLabels:
+      LoadPictureTextures({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
+                           "textures/plumix4.bmp", "textures/return2.bmp"},
+                          &mg.TypePictures[1], kNoColorKey);
+      break;
+    default:
+      break;
+  }
+}
+
 void DrawTitle() {
+  HoldMenuPictures(SetTitle);
   TMenuGraphics& mg = MenuGraphics;
   TRenderDevice& device = Device();
   const TMatrix world = MatrixScaling(20, 2.6F, 1) * MatrixRotationZ(mg.TitleTiltZ) *
@@ -139,31 +175,8 @@ void DrawItemPage(const CheckedArray<TTextureRef, 1, 5>& pictures) {
   SetAmbientGrey(kDim);
 }
 
-// The options page's labels and values, loaded when the page is first drawn.
-void HoldOptionPictures() {
-  TMenuGraphics& mg = MenuGraphics;
-  if (mg.OptionPicturesHeld) return;
-  LoadPictureTextures({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
-                       "textures/quality.bmp", "textures/return.bmp"},
-                      &mg.OptionPictures[1], kNoColorKey);
-  LoadPictureTextures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp",
-                       "textures/medium.bmp", "textures/high.bmp", "textures/stripe.bmp"},
-                      &mg.ValuePictures[1], kOpaqueWhiteKey);
-  mg.OptionPicturesHeld = true;
-}
-
-// The game type page's labels, loaded when the page is first drawn.
-void HoldTypePictures() {
-  TMenuGraphics& mg = MenuGraphics;
-  if (mg.TypePicturesHeld) return;
-  LoadPictureTextures({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
-                       "textures/plumix4.bmp", "textures/return2.bmp"},
-                      &mg.TypePictures[1], kNoColorKey);
-  mg.TypePicturesHeld = true;
-}
-
 void DrawOptionsPage() {
-  HoldOptionPictures();
+  HoldMenuPictures(SetOptionLabels);
   DrawTitle();
   const TMenuState& m = MenuState;
   TMenuGraphics& mg = MenuGraphics;
@@ -235,7 +248,7 @@ void DrawCreditsPage() {
 }  // namespace
 
 void DrawBackground() {
-  if (!MenuGraphics.PicturesHeld) LoadMenuPictures();
+  HoldMenuPictures(SetBackground);
   Device().SetTextureStageState(0, TTextureStageState::ColorOp, TopSelectArg1);
   Device().SetTextureStageState(0, TTextureStageState::ColorArg1, TaTexture);
   DrawQuad(MenuGraphics.BackgroundTexture, MatrixScaling(36, 26.25F, 1) * At(0, 0, 5));
@@ -270,13 +283,7 @@ TResult InitPanelQuad() {
 
 void LoadMenuPictures() {
   ForgetMenuPictures();
-  TMenuGraphics& mg = MenuGraphics;
-  LoadPictureTextures({"textures/newgame.bmp", "textures/options.bmp", "textures/highscores.bmp",
-                       "textures/help.bmp", "textures/exit.bmp"},
-                      &mg.MainPictures[1], kNoColorKey);
-  LoadPictureTextures({"textures/name.bmp"}, &mg.TitleTexture, kOpaqueWhiteKey);
-  LoadPictureTextures({kMenuBackgroundBitmap}, &mg.BackgroundTexture, kNoColorKey);
-  mg.PicturesHeld = true;
+  for (TMenuPictureSet set : {SetMainLabels, SetTitle, SetBackground}) HoldMenuPictures(set);
 }
 
 void ForgetMenuPictures() {
@@ -287,7 +294,7 @@ void ForgetMenuPictures() {
   for (TTextureRef& t : mg.ValuePictures) t.reset();
   mg.TitleTexture.reset();
   mg.BackgroundTexture.reset();
-  mg.PicturesHeld = mg.OptionPicturesHeld = mg.TypePicturesHeld = false;
+  mg.Held = {};
 }
 
 void CreateMenuBrick() {
@@ -344,6 +351,7 @@ void DrawMenu() {
   device.EndLayer();
   switch (MenuState.MenuPage) {
     case 0:
+      HoldMenuPictures(SetMainLabels);
       DrawItemPage(MenuGraphics.MainPictures);
       break;
     case 1:
@@ -356,7 +364,7 @@ void DrawMenu() {
       DrawHighScorePage(MenuState.HighScoreView);
       break;
     default:
-      HoldTypePictures();
+      HoldMenuPictures(SetTypeLabels);
       DrawItemPage(MenuGraphics.TypePictures);
       break;
   }

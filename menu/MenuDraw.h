@@ -5,6 +5,7 @@
 // and the animation state live for the whole run.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "game/Figure.h"
@@ -13,16 +14,25 @@
 
 namespace vz {
 
+// The menu's pictures, by what shows them: the background (every page), the title (the pages of
+// labels), and each page's labels (the options page's with their values).
+enum TMenuPictureSet {
+  SetBackground,
+  SetTitle,
+  SetMainLabels,
+  SetOptionLabels,
+  SetTypeLabels,
+  kMenuPictureSets
+};
+
 struct TMenuGraphics {
   TVertexBufferRef PanelQuad;  // the translucent green square behind text pages
   CheckedArray<TTextureRef, 1, 5> MainPictures, OptionPictures, TypePictures;
   CheckedArray<TTextureRef, 1, 6> ValuePictures;  // cw, ccw, low, medium, high, stripe
   TTextureRef TitleTexture, BackgroundTexture;
-  // The pictures above are held only while the menu shows, each page's loaded when the page is
-  // first drawn: the title, the background and the main page's labels (the first screen); the
-  // options page's labels with their values; the game type page's labels. Each flag is set once
-  // its pictures' load was tried, so that a missing file is named once.
-  bool PicturesHeld = false, OptionPicturesHeld = false, TypePicturesHeld = false;
+  // The pictures above are held only while the menu shows, each set loaded when it is first
+  // drawn; Held[set] is set once its load was tried, so that a missing file is named once.
+  std::array<bool, kMenuPictureSets> Held{};
   std::unique_ptr<TBrick> MenuBrick;
   // Each label row swings about its vertical axis.
   CheckedArray<float, 1, 5> WobbleAngle{};
@@ -40,8 +50,8 @@ extern TMenuGraphics MenuGraphics;
 
 // Creates and fills PanelQuad on the current device.
 TResult InitPanelQuad();
-// Release and load the menu's first screen: the title, the background and the main page's
-// labels. The other pages' pictures are released, to be loaded when their page is first drawn.
+// Release and load the menu's first screen: the main page's labels, the title and the
+// background. The other pages' pictures are released, to be loaded when they are first drawn.
 void LoadMenuPictures();
 // Lets the menu's pictures go while a game fills the screen; the menu's next frame loads them
 // again.
