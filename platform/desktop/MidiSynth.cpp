@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -192,18 +193,96 @@ int CloseFile(void* handle) {
   return std::fclose(f->File) == 0 ? FLUID_OK : FLUID_FAILED;
 }
 
+// A SoundFont in the synthesizer: FluidSynth's id for it, the file it comes from, and the name it
+// is served by when it is a subset (empty for the whole file).
+struct TLoadedSoundFont {
+  int Id = 0;
+  std::string Path;
+  std::string Served;
+};
+
+// A SoundFont let go of while notes it started still ring under the next song: a reset releases
+// the notes sounding rather than cutting them, and FluidSynth frees a SoundFont only once none of
+// its samples sounds (else it retries on a thread of its own). So it is kept, out of reach of
+// programs, until no voice older than its last note plays (FluidSynth numbers notes in order).
+struct TRingingSoundFont {
+  TLoadedSoundFont SoundFont;
+  unsigned int LastNote = 0;
+};
+
 }  // namespace
 
+// The SoundFonts change on the main thread (LoadSoundFont, Play); the ringing ones go on the
+// device's thread. Both with the synthesizer's lock held.
 struct TMidiSynth::TFluid {
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
   std::vector<float> Block = std::vector<float>(2 * kMaxBlockFrames);  // device thread
+  std::vector<fluid_voice_t*> Voices;         // room for every voice, to list the ones playing
+  std::optional<TLoadedSoundFont> SoundFont;  // what the songs play
+  // LoadSoundFont's choice for the next Play (an empty one: none), out of reach until then.
+  std::optional<std::optional<TLoadedSoundFont>> Next;
+  std::vector<TRingingSoundFont> Ringing;
   std::vector<std::string> Served;  // the names of the subsets loaded
 
   ~TFluid() {
     if (Synth != nullptr) delete_fluid_synth(Synth);
     if (Settings != nullptr) delete_fluid_settings(Settings);
     for (const std::string& name : Served) StopServing(name);
+  }
+
+  // Unloads a SoundFont that nothing sounds and that no channel plays.
+  void Unload(const TLoadedSoundFont& soundFont) {
+    fluid_synth_sfunload(Synth, soundFont.Id, 0);
+    if (soundFont.Served.empty()) return;
+    StopServing(soundFont.Served);
+    std::erase(Served, soundFont.Served);
+  }
+
+  // The SoundFont the next Play gives the songs, if any.
+  const TLoadedSoundFont* Upcoming() const {
+    if (Next) return *Next ? &**Next : nullptr;
+    return SoundFont ? &*SoundFont : nullptr;
+  }
+
+  // The voices playing; each one's id is that of the note it sounds.
+  std::span<fluid_voice_t* const> PlayingVoices() {
+    fluid_synth_get_voicelist(Synth, Voices.data(), static_cast<int>(Voices.size()), -1);
+    const auto end = std::find(Voices.begin(), Voices.end(), nullptr);
+    return {Voices.begin(), end};
+  }
+
+  // Chooses what the next Play loads; one chosen before and never played goes at once.
+  void Choose(std::optional<TLoadedSoundFont> soundFont) {
+    if (Next && *Next) Unload(**Next);
+    Next = std::move(soundFont);
+  }
+
+  // At Play: the chosen SoundFont takes over from the one the songs played, which rings out.
+  void TakeOverNext() {
+    if (!Next) return;
+    if (SoundFont) {
+      unsigned int last = 0;
+      for (const fluid_voice_t* v : PlayingVoices()) last = std::max(last, fluid_voice_get_id(v));
+      fluid_synth_set_bank_offset(Synth, SoundFont->Id, kHiddenBankOffset);
+      Ringing.push_back({std::move(*SoundFont), last});
+    }
+    SoundFont = std::move(*Next);
+    Next.reset();
+    LetGoOfSilentOnes();
+  }
+
+  // Unloads the ringing SoundFonts none of whose notes sounds any more.
+  void LetGoOfSilentOnes() {
+    if (Ringing.empty()) return;
+    std::optional<unsigned int> oldest;
+    for (const fluid_voice_t* v : PlayingVoices())
+      oldest = std::min(oldest.value_or(fluid_voice_get_id(v)), fluid_voice_get_id(v));
+    std::erase_if(Ringing, [&](const TRingingSoundFont& r) {
+      if (oldest && *oldest <= r.LastNote) return false;
+      Unload(r.SoundFont);
+      return true;
+    });
   }
 };
 
@@ -238,6 +317,7 @@ std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* erro
     *error = "cannot make the synthesizer";
     return nullptr;
   }
+  f.Voices.resize(static_cast<std::size_t>(fluid_synth_get_polyphony(f.Synth)) + 1);
   // SoundFonts are read through our own file callbacks, which serve the subsets; the synthesizer
   // tries the loader added last first.
   fluid_sfloader_t* loader = new_fluid_defsfloader(f.Settings);
@@ -255,9 +335,15 @@ TMidiSynth::~TMidiSynth() = default;
 
 bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error,
                                const std::vector<TPlayedNote>* played, std::string* note) {
+  TFluid& f = *fluid_;
+  if (const TLoadedSoundFont* next = f.Upcoming();
+      next && next->Path == path && next->Served.empty())
+    return true;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     *error = path + ": no such SoundFont";
+    std::lock_guard guard(lock_);
+    f.Choose(std::nullopt);
     return false;
   }
   std::string name = path;
@@ -275,39 +361,43 @@ bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error,
     }
   }
   std::lock_guard guard(lock_);
-  // Loaded without choosing any instrument: Play chooses the ones a song plays.
-  int id = fluid_synth_sfload(fluid_->Synth, name.c_str(), 0);
-  if (name != path) {
-    if (id == FLUID_FAILED) {
-      StopServing(name);
-      if (note != nullptr) *note = path + ": loaded whole, its subset did not load";
-      id = fluid_synth_sfload(fluid_->Synth, path.c_str(), 0);
-    } else {
-      fluid_->Served.push_back(name);
-    }
+  // Loaded without choosing any instrument, and out of reach of the song playing: Play chooses
+  // the ones a song plays.
+  int id = fluid_synth_sfload(f.Synth, name.c_str(), 0);
+  if (name != path && id == FLUID_FAILED) {
+    StopServing(name);
+    name = path;
+    if (note != nullptr) *note = path + ": loaded whole, its subset did not load";
+    id = fluid_synth_sfload(f.Synth, path.c_str(), 0);
   }
   if (id == FLUID_FAILED) {
     *error = path + ": cannot read the SoundFont";
+    f.Choose(std::nullopt);
     return false;
   }
-  soundFont_ = id;
+  fluid_synth_set_bank_offset(f.Synth, id, kHiddenBankOffset);
+  if (name != path) f.Served.push_back(name);
+  f.Choose(TLoadedSoundFont{id, path, name != path ? name : ""});
   return true;
 }
 
+int TMidiSynth::SoundFontCount() const { return fluid_synth_sfcount(fluid_->Synth); }
+
 void TMidiSynth::Silence(std::uint16_t resetProgramChannels) {
-  // Every voice cut at once (a system reset alone only releases them), then controllers and
-  // programs back to their defaults so that the next song starts clean. The reverb's tail is
-  // left to die away.
+  // Every voice sounding is released (the reset turns FluidSynth's cut into a release, so that
+  // the last notes ring out under the next song), then controllers and programs go back to their
+  // defaults so that the next song starts clean. The reverb's tail is left to die away too.
   //
   // A reset puts the SoundFont's first instrument (a grand piano, megabytes of samples)
   // on every channel, and with samples loaded as instruments are chosen, it would be read and
   // kept although a song seldom plays it. So the reset runs with the SoundFont's banks out of
   // reach, and the first instrument goes back only on the channels that play it.
+  const std::optional<TLoadedSoundFont>& soundFont = fluid_->SoundFont;
   fluid_synth_all_sounds_off(fluid_->Synth, -1);
-  if (soundFont_) fluid_synth_set_bank_offset(fluid_->Synth, *soundFont_, kHiddenBankOffset);
+  if (soundFont) fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, kHiddenBankOffset);
   fluid_synth_system_reset(fluid_->Synth);
-  if (!soundFont_) return;
-  fluid_synth_set_bank_offset(fluid_->Synth, *soundFont_, 0);
+  if (!soundFont) return;
+  fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, 0);
   for (int channel = 0; channel < kMidiChannels; ++channel) {
     if ((resetProgramChannels >> channel & 1U) != 0)
       fluid_synth_program_change(fluid_->Synth, channel, 0);
@@ -319,6 +409,7 @@ bool TMidiSynth::Play(const TMidiSong& song) {
   const std::uint16_t resetProgramChannels = ChannelsOnResetProgram(copy);
   std::unique_lock guard(lock_, std::chrono::milliseconds(kHandoverWaitMs));
   if (!guard.owns_lock()) return false;
+  fluid_->TakeOverNext();
   Silence(resetProgramChannels);
   song_ = std::move(copy);
   next_ = 0;
@@ -382,6 +473,7 @@ void TMidiSynth::Render(std::int16_t* stereo, int frames) {
     stereo += 2 * n;
     frames -= n;
   }
+  fluid_->LetGoOfSilentOnes();
 }
 
 void TMidiSynth::RenderInto(void* user, std::int16_t* stereo, int frames) {
