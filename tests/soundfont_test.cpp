@@ -2,7 +2,13 @@
 // SoundFont made here), what a damaged file gives, and that the music sounds the same, sample for
 // sample, from the subset as from the whole General MIDI SoundFont.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -484,6 +490,43 @@ TEST(SoundFontSubset, ASongsPartIsLetGoOfOnceItsLastNotesHaveRungOut) {
   EXPECT_EQ(synth->SoundFontCount(), 1) << "the piano's part stays after its chord has rung out";
   EXPECT_GT(blocks, 0);
   EXPECT_EQ(Threads(), threads);
+}
+
+// The bytes allocated and not freed (the sanitizers' allocator keeps its own count).
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// The part of the SoundFont ringing out and the next one hold a single copy of a sample both
+// play: here a string chord over five octaves, then the same again from a part of its own while
+// the first one's release rings.
+TEST(SoundFontSubset, TwoPartsHoldOneCopyOfTheSamplesTheyBothPlay) {
+  if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
+  TMidiSong chord;
+  chord.Events.push_back({0, 0xC0, 48, 0});
+  for (std::uint8_t key = 36; key <= 96; ++key) chord.Events.push_back({0, 0x90, key, 100});
+  chord.EndMicroseconds = 2000000;
+  const std::vector<TPlayedNote> played = PlayedNotes({&chord});
+  std::string error;
+  std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(44100, &error);
+  ASSERT_TRUE(synth) << error;
+  std::vector<std::int16_t> block(2 * 1024);
+  std::vector<std::size_t> grown;  // by each part, from its loading to its chord sounding
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t before = HeapInUse();
+    ASSERT_TRUE(synth->LoadSoundFont(kDefaultSoundFont, &error, &played)) << error;
+    ASSERT_TRUE(synth->Play(chord));
+    synth->Render(block.data(), 1024);
+    grown.push_back(HeapInUse() - before);
+  }
+  EXPECT_EQ(synth->SoundFontCount(), 2) << "the first chord no longer rings";
+  EXPECT_GT(grown[0], std::size_t{2} << 20) << "the strings' samples are not that small";
+  EXPECT_LT(grown[1], grown[0] / 4) << "the second part loads the samples again";
 }
 
 // A synthesizer nobody hears (a headless run) loads no SoundFont at all.

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Terminal.h"
@@ -112,45 +112,40 @@ std::uint16_t ChannelsOnResetProgram(const TMidiSong& song) {
   return needed;
 }
 
-// SoundFont subsets, served to FluidSynth as files. It opens a SoundFont by name, at loading and
-// again whenever an instrument's samples are loaded (on the device's thread), and its file
-// callbacks are told nothing but the name: so each subset is known here by a name of its own,
-// from its loading to its synthesizer's end. Any other name is a plain file.
-struct TServedSubset {
-  std::string Original;  // the whole SoundFont's path
+// SoundFont subsets, served to FluidSynth as files. FluidSynth opens a SoundFont by name when it
+// loads it and again whenever an instrument's samples are loaded (on the device's thread), and
+// its file callbacks are told nothing but the name. A subset holds the whole file's bytes up to
+// the end of the samples, at the same offsets (platform/SoundFontSubset.h): once loaded, it reads
+// its samples from the whole file as it would from itself. So only the thread loading a subset is
+// served the subset, and every subset of a file goes by one name, the file's own with
+// kSubsetSuffix: FluidSynth's sample cache, which knows samples by file name and place, then
+// keeps one copy of a sample that several parts play (the part ringing out and the next one).
+// Any other name is a plain file.
+constexpr std::string_view kSubsetSuffix = "#subset";
+
+struct TSubsetLoad {
+  std::string Name;  // the whole file's path with kSubsetSuffix
   TSoundFontSubset Subset;
 };
 
-std::mutex g_servedLock;
-std::map<std::string, std::shared_ptr<const TServedSubset>> g_served;  // by the name it is loaded
-int g_servedCount = 0;  // subsets served so far, for their names
-
-std::string ServeSubset(std::shared_ptr<const TServedSubset> served) {
-  std::lock_guard guard(g_servedLock);
-  std::string name = served->Original + "#subset" + std::to_string(++g_servedCount);
-  g_served.emplace(name, std::move(served));
-  return name;
-}
-
-void StopServing(const std::string& name) {
-  std::lock_guard guard(g_servedLock);
-  g_served.erase(name);
-}
+// The subset this thread is loading, for the length of its fluid_synth_sfload.
+thread_local std::shared_ptr<const TSubsetLoad> t_loading;
 
 // An open file: a subset with the reading position in it, or a plain file.
 struct TOpenFile {
-  std::shared_ptr<const TServedSubset> Served;
+  std::shared_ptr<const TSubsetLoad> Served;
   std::FILE* File = nullptr;  // the subset's original, or the plain file
   std::uint64_t Position = 0;
 };
 
 void* OpenFile(const char* name) {
   auto open = std::make_unique<TOpenFile>();
-  {
-    std::lock_guard guard(g_servedLock);
-    if (auto found = g_served.find(name); found != g_served.end()) open->Served = found->second;
+  std::string_view path = name;
+  if (path.ends_with(kSubsetSuffix)) {
+    path.remove_suffix(kSubsetSuffix.size());
+    if (t_loading && t_loading->Name == name) open->Served = t_loading;
   }
-  open->File = std::fopen(open->Served ? open->Served->Original.c_str() : name, "rb");
+  open->File = std::fopen(std::string(path).c_str(), "rb");
   return open->File == nullptr ? nullptr : open.release();
 }
 
@@ -193,12 +188,12 @@ int CloseFile(void* handle) {
   return std::fclose(f->File) == 0 ? FLUID_OK : FLUID_FAILED;
 }
 
-// A SoundFont in the synthesizer: FluidSynth's id for it, the file it comes from, and the name it
-// is served by when it is a subset (empty for the whole file).
+// A SoundFont in the synthesizer: FluidSynth's id for it, the file it comes from, and whether it
+// is the whole file.
 struct TLoadedSoundFont {
   int Id = 0;
   std::string Path;
-  std::string Served;
+  bool Whole = false;
 };
 
 // A SoundFont let go of while notes it started still ring under the next song: a reset releases
@@ -223,21 +218,14 @@ struct TMidiSynth::TFluid {
   // LoadSoundFont's choice for the next Play (an empty one: none), out of reach until then.
   std::optional<std::optional<TLoadedSoundFont>> Next;
   std::vector<TRingingSoundFont> Ringing;
-  std::vector<std::string> Served;  // the names of the subsets loaded
 
   ~TFluid() {
     if (Synth != nullptr) delete_fluid_synth(Synth);
     if (Settings != nullptr) delete_fluid_settings(Settings);
-    for (const std::string& name : Served) StopServing(name);
   }
 
   // Unloads a SoundFont that nothing sounds and that no channel plays.
-  void Unload(const TLoadedSoundFont& soundFont) {
-    fluid_synth_sfunload(Synth, soundFont.Id, 0);
-    if (soundFont.Served.empty()) return;
-    StopServing(soundFont.Served);
-    std::erase(Served, soundFont.Served);
-  }
+  void Unload(const TLoadedSoundFont& soundFont) { fluid_synth_sfunload(Synth, soundFont.Id, 0); }
 
   // The SoundFont the next Play gives the songs, if any.
   const TLoadedSoundFont* Upcoming() const {
@@ -336,8 +324,7 @@ TMidiSynth::~TMidiSynth() = default;
 bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error,
                                const std::vector<TPlayedNote>* played, std::string* note) {
   TFluid& f = *fluid_;
-  if (const TLoadedSoundFont* next = f.Upcoming();
-      next && next->Path == path && next->Served.empty())
+  if (const TLoadedSoundFont* next = f.Upcoming(); next && next->Path == path && next->Whole)
     return true;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
@@ -346,38 +333,39 @@ bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error,
     f.Choose(std::nullopt);
     return false;
   }
-  std::string name = path;
+  std::shared_ptr<TSubsetLoad> subset;
   if (played != nullptr) {
-    auto served = std::make_shared<TServedSubset>();
-    served->Original = path;
+    subset = std::make_shared<TSubsetLoad>();
+    subset->Name = path + std::string(kSubsetSuffix);
     std::ifstream file(path, std::ios::binary);
     const std::uint64_t size = std::filesystem::file_size(path, ec);
     std::string problem = !file || ec ? "cannot be opened"
-                                      : MakeSoundFontSubset(file, size, *played, &served->Subset);
-    if (problem.empty()) {
-      name = ServeSubset(std::move(served));
-    } else if (note != nullptr) {
-      *note = path + ": loaded whole, " + problem;
+                                      : MakeSoundFontSubset(file, size, *played, &subset->Subset);
+    if (!problem.empty()) {
+      subset.reset();
+      if (note != nullptr) *note = path + ": loaded whole, " + problem;
     }
   }
   std::lock_guard guard(lock_);
   // Loaded without choosing any instrument, and out of reach of the song playing: Play chooses
   // the ones a song plays.
-  int id = fluid_synth_sfload(f.Synth, name.c_str(), 0);
-  if (name != path && id == FLUID_FAILED) {
-    StopServing(name);
-    name = path;
-    if (note != nullptr) *note = path + ": loaded whole, its subset did not load";
-    id = fluid_synth_sfload(f.Synth, path.c_str(), 0);
+  int id = FLUID_FAILED;
+  if (subset) {
+    t_loading = subset;
+    id = fluid_synth_sfload(f.Synth, subset->Name.c_str(), 0);
+    t_loading.reset();
+    if (id == FLUID_FAILED && note != nullptr)
+      *note = path + ": loaded whole, its subset did not load";
   }
+  const bool whole = id == FLUID_FAILED;
+  if (whole) id = fluid_synth_sfload(f.Synth, path.c_str(), 0);
   if (id == FLUID_FAILED) {
     *error = path + ": cannot read the SoundFont";
     f.Choose(std::nullopt);
     return false;
   }
   fluid_synth_set_bank_offset(f.Synth, id, kHiddenBankOffset);
-  if (name != path) f.Served.push_back(name);
-  f.Choose(TLoadedSoundFont{id, path, name != path ? name : ""});
+  f.Choose(TLoadedSoundFont{id, path, whole});
   return true;
 }
 
