@@ -158,9 +158,9 @@ std::string SubsetBytes(const TSoundFontSubset& subset, const std::string& origi
   return bytes;
 }
 
-// What a SoundFont holds, in short: "Piano[Low,High] Kit[Low] | Low(*,A,B) High(B)": each preset
-// with the instruments of its zones (* for a global zone), each instrument with its zones'
-// samples. The preset data's tables are found by name.
+// What a SoundFont holds, in short: "Piano[Low,High] Kit[Low] | Low(*,A,B) High(B) | A,B": each
+// preset with the instruments of its zones (* for a global zone), each instrument with its zones'
+// samples, then the sample headers. The preset data's tables are found by name.
 std::string Outline(const std::string& sf2) {
   std::map<std::string, std::string> tables;
   const std::size_t pdta = sf2.rfind("pdta");
@@ -198,33 +198,38 @@ std::string Outline(const std::string& sf2) {
             [&](std::uint32_t s) { return name(tables["shdr"], s, 46); });
   const std::string presets = level("phdr", "pbag", "pgen", 38, 24, kInstrument,
                                     [&](std::uint32_t i) { return name(tables["inst"], i, 22); });
-  return presets + " | " + instruments;
+  std::string samples;
+  for (std::size_t i = 0; i + 1 < tables["shdr"].size() / 46; ++i)
+    samples += (samples.empty() ? "" : ",") + name(tables["shdr"], i, 46);
+  return presets + " | " + instruments + " | " + samples;
 }
 
 TEST(SoundFontSubset, KeepsThePresetsZonesAndInstrumentsTheNotesReach) {
   const std::string sf2 = SmallSoundFont();
-  ASSERT_EQ(Outline(sf2), "Piano(*,Low,High) Other(High) Kit(Low) | Low(*,A,B) High(B)");
+  ASSERT_EQ(Outline(sf2), "Piano(*,Low,High) Other(High) Kit(Low) | Low(*,A,B) High(B) | A,B");
   struct Case {
     const char* name;
     std::vector<TPlayedNote> notes;  // bank, program, key, velocity
     const char* kept;
   };
   const Case cases[] = {
-      {"nothing played", {}, " | "},
-      {"the highest key of the low range", {{0, 0, 63, 80}}, "Piano(*,Low) | Low(*,A)"},
+      {"nothing played", {}, " |  | "},
+      {"the highest key of the low range", {{0, 0, 63, 80}}, "Piano(*,Low) | Low(*,A) | A"},
       {"a high piano key too soft for High's only zone",
        {{0, 0, 70, 50}},
-       "Piano(*,High) | High()"},
+       "Piano(*,High) | High() | "},
       {"both piano ranges, and the kit on the same instrument",
        {{0, 0, 30, 80}, {0, 0, 70, 110}, {128, 0, 64, 100}},
-       "Piano(*,Low,High) Kit(Low) | Low(*,A,B) High(B)"},
-      {"a bank the file lacks falls back to bank 0", {{3, 5, 70, 110}}, "Other(High) | High(B)"},
+       "Piano(*,Low,High) Kit(Low) | Low(*,A,B) High(B) | A,B"},
+      {"a bank the file lacks falls back to bank 0",
+       {{3, 5, 70, 110}},
+       "Other(High) | High(B) | B"},
       {"a program the file lacks falls back to the piano",
        {{0, 9, 30, 80}},
-       "Piano(*,Low) | Low(*,A)"},
+       "Piano(*,Low) | Low(*,A) | A"},
       {"a drum kit the file lacks falls back to the standard kit",
        {{128, 7, 100, 80}},
-       "Kit(Low) | Low(*,B)"},
+       "Kit(Low) | Low(*,B) | B"},
   };
   for (const Case& c : cases) {
     TSoundFontSubset subset;
@@ -270,6 +275,8 @@ TEST(SoundFontSubset, ADamagedFileIsRefusedForWhatIsWrong) {
        "the preset lists go back in their zones"},
       {"a preset on a missing instrument", patched("pgen", 8 + 4 * 6 + 2, Le(9, 2)),
        "a preset plays an instrument that is not there"},
+      {"a zone played on a missing sample", patched("igen", 8 + 4 * 2 + 2, Le(9, 2)),
+       "an instrument plays a sample that is not there"},
   };
   for (const Case& c : cases) {
     TSoundFontSubset subset;
