@@ -31,6 +31,8 @@ constexpr std::uint32_t kThemeRetryMs = 1000;
 struct TMusicPlayer {
   std::unique_ptr<TMidiSynth> Synth;
   TThemes Themes;
+  std::optional<int> Loaded;  // the theme whose part of the SoundFont the synthesizer holds
+  bool Unreadable = false;    // the SoundFont could not be read: the themes run silently
 };
 
 TMusicPlayer g_music;
@@ -64,6 +66,19 @@ std::optional<TMidiSong> ReadTheme(int index) {
   return song;
 }
 
+// Gives the synthesizer the part of the SoundFont that theme `index` plays, unless it holds it.
+void LoadSoundFontFor(int index) {
+  if (g_music.Loaded == index || g_music.Unreadable) return;
+  std::string silence, note;
+  const TMidiSong& theme = *g_music.Themes[static_cast<std::size_t>(index)];
+  if (!LoadThemeSoundFont(*g_music.Synth, theme, &silence, &note)) {
+    MusicNote("no music: " + silence);
+    g_music.Unreadable = true;
+  }
+  if (!note.empty()) DebugLog(note);
+  g_music.Loaded = index;
+}
+
 }  // namespace
 
 double MusicVolumeGain(int step) {
@@ -78,37 +93,31 @@ TThemes ReadThemes() {
   return themes;
 }
 
-std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, const TThemes& themes,
-                                           std::string* error, std::string* silence,
-                                           std::string* note) {
+std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, std::string* error) {
   std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(sampleRate, error);
-  if (!synth) return nullptr;
-  if (!Music.Synthesized) {
-    synth->SetEffects(false);
-    return synth;
-  }
-  // Only what the themes play is loaded: the same sound in a fraction of the memory.
-  std::vector<const TMidiSong*> played;
-  for (const std::optional<TMidiSong>& theme : themes)
-    if (theme) played.push_back(&*theme);
-  const std::vector<TPlayedNote> notes = PlayedNotes(played);
-  synth->LoadSoundFont(Music.SoundFontPath, silence, &notes, note);
+  if (synth && !Music.Synthesized) synth->SetEffects(false);
   return synth;
+}
+
+bool LoadThemeSoundFont(TMidiSynth& synth, const TMidiSong& theme, std::string* silence,
+                        std::string* note) {
+  if (!Music.Synthesized) return true;
+  // Only what the theme plays is loaded: the same sound in a fraction of the memory.
+  const std::vector<TPlayedNote> notes = PlayedNotes({&theme});
+  return synth.LoadSoundFont(Music.SoundFontPath, silence, &notes, note);
 }
 
 bool InitMusic() {
   ReleaseMusic();
   if (!AudioDeviceOpen()) return false;
   TThemes themes = ReadThemes();
-  std::string error, silence, note;
-  g_music.Synth = MakeMusicSynth(AudioDeviceRate(), themes, &error, &silence, &note);
+  std::string error;
+  g_music.Synth = MakeMusicSynth(AudioDeviceRate(), &error);
   if (!g_music.Synth) {
     MusicNote("no music synthesizer: " + error);
     return false;
   }
-  if (!silence.empty()) MusicNote("no music: " + silence);
   g_music.Themes = std::move(themes);
-  if (!note.empty()) DebugLog(note);
   SetMusicVolume();
   if (!InitMusicPort()) {
     ReleaseMusic();
@@ -130,6 +139,7 @@ bool PlaySegment(int index) {
   if (g_music.Synth) {
     const std::optional<TMidiSong>& theme = g_music.Themes[static_cast<std::size_t>(index)];
     if (theme) {
+      LoadSoundFontFor(index);
       played = g_music.Synth->Play(*theme);
     } else {
       g_music.Synth->Stop();

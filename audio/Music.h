@@ -3,8 +3,10 @@
 // next run starts with it.
 //
 // The synthesizer and the twelve themes' bytes live from InitMusic (start-up, only when the
-// audio device opened) to ReleaseMusic (ReleaseAll). The synthesizer renders into the audio
-// device's music hook on the device's thread; everything here runs on the main thread.
+// audio device opened) to ReleaseMusic (ReleaseAll); the synthesizer holds the part of the
+// SoundFont that the theme playing plays, and the one before while its last notes ring out. The
+// synthesizer renders into the audio device's music hook on the device's thread; everything here
+// runs on the main thread.
 #pragma once
 
 #include <array>
@@ -59,24 +61,28 @@ using TThemes = std::array<std::optional<TMidiSong>, kThemeCount>;
 // damaged is named on stderr and in debug.txt.
 TThemes ReadThemes();
 
-// A synthesizer rendering the themes at sampleRate frames per second at the nominal gain. When
-// Music.Synthesized, it holds the part of Music.SoundFontPath that `themes` play (the whole file
-// when it cannot be cut down; *note says why); when the SoundFont cannot be read, it plays
-// silently and *silence says why. Otherwise it loads none and runs no effects. nullptr, with the
-// reason in *error, when it cannot be made.
-std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, const TThemes& themes,
-                                           std::string* error, std::string* silence,
-                                           std::string* note);
+// A synthesizer rendering the themes at sampleRate frames per second at the nominal gain, with no
+// instruments yet (LoadThemeSoundFont gives it a theme's). Without Music.Synthesized it runs no
+// effects. nullptr, with the reason in *error, when it cannot be made.
+std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, std::string* error);
+// Gives `synth` the part of Music.SoundFontPath that `theme` plays, for its next Play (the whole
+// file when it cannot be cut down; *note says why). False, with the reason in *silence, when the
+// SoundFont cannot be read: the theme then plays silently. Loads nothing (true) without
+// Music.Synthesized.
+bool LoadThemeSoundFont(TMidiSynth& synth, const TMidiSong& theme, std::string* silence,
+                        std::string* note);
 
-// Makes the synthesizer, reads the twelve themes into memory, loads the part of the SoundFont they
-// play (the whole file when it cannot be cut down; debug.txt says why), and hooks the synthesizer
-// to the audio device. False when the device is not open or the synthesizer
-// cannot be made. A missing SoundFont or theme does not make it fail: a theme that is missing or
-// cannot be read in full is named on stderr and in debug.txt, and the rotation skips it.
+// Makes the synthesizer, reads the twelve themes into memory and hooks the synthesizer to the
+// audio device. False when the device is not open or the synthesizer cannot be made. A missing
+// theme does not make it fail: a theme that is missing or cannot be read in full is named on
+// stderr and in debug.txt, and the rotation skips it. The SoundFont is read as the themes are
+// started (PlaySegment).
 bool InitMusic();
 // Connects the synthesizer to the audio device's music output (part of InitMusic).
 bool InitMusicPort();
-// Stops the music and plays theme 0..11 once from its start; Music.CurrentTheme and
+// Stops the music and plays theme 0..11 once from its start, with the part of the SoundFont it
+// plays (loaded when the synthesizer does not hold it yet; a SoundFont that cannot be read is named
+// once, on stderr and in debug.txt, and the themes then run silently); Music.CurrentTheme and
 // Music.ThemeStartTime are set in every case. False when the theme is missing or cannot be played.
 // Does nothing (true) without SoundEffects.Available.
 bool PlaySegment(int index);

@@ -1,6 +1,7 @@
 // What the audio costs at start-up: opening the device, loading the twenty effects, making the
-// synthesizer with its SoundFont, reading the twelve themes, and the first theme becoming
-// audible. Runs in the game's data folder on SDL's dummy driver.
+// synthesizer and reading the twelve themes, starting the first theme with its part of the
+// SoundFont, and the first theme becoming audible. Runs in the game's data folder on SDL's dummy
+// driver.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -71,8 +72,8 @@ void BM_AudioStartUp(benchmark::State& state) {
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["device+effects_ms"] = device / n;
-  state.counters["synth+soundfont+themes_ms"] = music / n;
-  state.counters["play_call_ms"] = play / n;
+  state.counters["synth+themes_ms"] = music / n;
+  state.counters["play+soundfont_ms"] = play / n;
   state.counters["until_audible_ms"] = audible / n;
   std::string label;
   if (!std::filesystem::exists("music/theme1.mid")) label += "no shipped themes; ";

@@ -35,16 +35,24 @@ class TMidiSynth {
   TMidiSynth(const TMidiSynth&) = delete;
   TMidiSynth& operator=(const TMidiSynth&) = delete;
 
-  // Loads the instruments. Samples are read from the file as the instruments are first chosen,
-  // so a large SoundFont costs little at start. False, with the reason, when it cannot be read;
-  // the synthesizer then plays silently.
+  // Loads the instruments the songs play from the next Play on; the song playing keeps the ones
+  // it has. Samples are read from the file as the instruments are first chosen, so a large
+  // SoundFont costs little at start. False, with the reason, when it cannot be read; the songs
+  // from the next Play on then play silently.
   //
   // With `played`, only the part of the SoundFont that those notes sound is loaded
   // (platform/SoundFontSubset.h): they sound exactly as with the whole file, other notes may not
   // sound at all, and the instruments cost a fraction of the memory. When the file cannot be cut
-  // down (damaged, or shaped otherwise than expected), it is loaded whole, and *note says why.
+  // down (damaged, or shaped otherwise than expected), it is loaded whole, and *note says why;
+  // once the whole of `path` is loaded, it sounds every note and stays.
+  //
+  // The instruments loaded before are let go of at the next Play, once the last of their notes
+  // has stopped ringing under the next song (the device's thread sees to it as it renders).
   bool LoadSoundFont(const std::string& path, std::string* error,
                      const std::vector<TPlayedNote>* played = nullptr, std::string* note = nullptr);
+  // The SoundFonts held: the one the songs play, one loaded for the next Play, and those whose
+  // notes still ring. For the tests.
+  int SoundFontCount() const;
 
   // Silences every voice and plays `song` once, from its start, with every channel reset. False
   // when the rendering thread did not let go of the synthesizer in time; nothing changed then.
@@ -77,8 +85,7 @@ class TMidiSynth {
   struct TFluid;
   std::unique_ptr<TFluid> fluid_;
   int rate_ = 0;
-  std::optional<int> soundFont_;  // FluidSynth's id of the loaded SoundFont
-  std::timed_mutex lock_;         // guards the synthesizer and the song's place
+  std::timed_mutex lock_;  // guards the synthesizer and the song's place
   TMidiSong song_;
   std::size_t next_ = 0;        // the first event not yet handed to the synthesizer
   std::uint64_t position_ = 0;  // frames rendered since the song started

@@ -22,6 +22,8 @@ constexpr int kKeyRange = 43;
 constexpr int kVelocityRange = 44;
 constexpr int kInstrument = 41;
 constexpr int kSampleId = 53;
+// Where a sample header holds the index of its stereo partner.
+constexpr std::size_t kSampleLinkField = 42;
 
 std::uint32_t Le(const std::string& s, std::size_t at, int size) {
   std::uint32_t v = 0;
@@ -155,9 +157,9 @@ struct TLevelOut {
 };
 
 // Copies zone `bag` of level l: its modulators and its generators up to the one that ends it,
-// with the instrument it plays renumbered by `renumber` (empty for instrument zones).
+// with the instrument or sample it plays renumbered by `renumber`.
 void CopyZone(const TLevel& l, std::size_t bag, const TZone& z,
-              const std::map<std::size_t, std::size_t>* renumber, TLevelOut* out) {
+              const std::map<std::size_t, std::size_t>& renumber, TLevelOut* out) {
   std::string record(4, '\0');
   PutLe(&record, 0, static_cast<std::uint32_t>(out->Gens.size() / 4), 2);
   PutLe(&record, 2, static_cast<std::uint32_t>(out->Mods.size() / 10), 2);
@@ -165,8 +167,8 @@ void CopyZone(const TLevel& l, std::size_t bag, const TZone& z,
   for (std::size_t m = l.Mod(bag); m < l.Mod(bag + 1); ++m) out->Mods += l.Mods.Record(m);
   for (std::size_t g = l.Gen(bag); g < z.GenEnd; ++g) {
     std::string gen = l.Gens.Record(g);
-    if (renumber != nullptr && l.Gens.Field(g, 0, 2) == kInstrument)
-      PutLe(&gen, 2, static_cast<std::uint32_t>(renumber->at(*z.Plays)), 2);
+    if (l.Gens.Field(g, 0, 2) == static_cast<std::uint32_t>(l.Terminal))
+      PutLe(&gen, 2, static_cast<std::uint32_t>(renumber.at(*z.Plays)), 2);
     out->Gens += gen;
   }
 }
@@ -174,7 +176,7 @@ void CopyZone(const TLevel& l, std::size_t bag, const TZone& z,
 // Copies header h with the zones `keep` chooses (keep(bag, zone) is true to keep it).
 template <typename Keep>
 void CopyHeader(const TLevel& l, std::size_t h, Keep&& keep,
-                const std::map<std::size_t, std::size_t>* renumber, TLevelOut* out) {
+                const std::map<std::size_t, std::size_t>& renumber, TLevelOut* out) {
   std::string header = l.Headers.Record(h);
   PutLe(&header, l.BagField, static_cast<std::uint32_t>(out->Bags.size() / 4), 2);
   out->Headers += header;
@@ -266,22 +268,45 @@ std::string SubsetPresetData(const std::string& body, const std::vector<TPlayedN
   std::map<std::size_t, std::size_t> renumber;
   for (const auto& [instrument, keys] : instrumentKeys)
     renumber.emplace(instrument, renumber.size());
+  // An instrument zone sounds for a note that reaches the instrument and lies in its own range;
+  // the samples of those zones are kept, renumbered in their order.
+  std::map<std::size_t, std::size_t> samples;
+  for (const auto& [instrument, keys] : instrumentKeys) {
+    for (std::size_t bag = instruments.Start(instrument); bag < instruments.Start(instrument + 1);
+         ++bag) {
+      const TZone z = ReadZone(instruments, bag);
+      if (z.Plays && HearsAny(z, keys)) samples.emplace(*z.Plays, 0);
+    }
+  }
+  if (!samples.empty() && samples.rbegin()->first + 1 >= t[kShdr].Count)
+    return "an instrument plays a sample that is not there";
+  std::size_t sampleCount = 0;
+  for (auto& [sample, index] : samples) index = sampleCount++;
 
   TLevelOut p, i;
   for (std::size_t h = 0; h + 1 < presets.Headers.Count; ++h) {
     const TKeys& keys = presetKeys(h);
     if (keys.empty()) continue;
     CopyHeader(
-        presets, h, [&](const TZone& z) { return HearsAny(z, keys); }, &renumber, &p);
+        presets, h, [&](const TZone& z) { return HearsAny(z, keys); }, renumber, &p);
   }
   Terminate(presets, &p);
-  // An instrument zone sounds for a note that reaches the instrument and lies in its own range.
-  for (const auto& reached : instrumentKeys) {
-    const TKeys& keys = reached.second;
+  for (const auto& [instrument, keys] : instrumentKeys) {
     CopyHeader(
-        instruments, reached.first, [&](const TZone& z) { return HearsAny(z, keys); }, nullptr, &i);
+        instruments, instrument, [&](const TZone& z) { return HearsAny(z, keys); }, samples, &i);
   }
   Terminate(instruments, &i);
+  // The synthesizer pays for every sample header it reads. A stereo partner left out leaves its
+  // sample linked to the first one, which the synthesizer ignores as it ignores every link.
+  std::string shdr;
+  for (const auto& [sample, index] : samples) {
+    std::string header = t[kShdr].Record(sample);
+    const auto partner = samples.find(t[kShdr].Field(sample, kSampleLinkField, 2));
+    PutLe(&header, kSampleLinkField,
+          static_cast<std::uint32_t>(partner != samples.end() ? partner->second : 0), 2);
+    shdr += header;
+  }
+  shdr += t[kShdr].Record(t[kShdr].Count - 1);
   for (const TLevelOut* level : {&p, &i})
     if (level->Bags.size() / 4 > 0xFFFF || level->Gens.size() / 4 > 0xFFFF ||
         level->Mods.size() / 10 > 0xFFFF)
@@ -290,8 +315,7 @@ std::string SubsetPresetData(const std::string& body, const std::vector<TPlayedN
   const std::string tables =
       SubChunk("phdr", p.Headers) + SubChunk("pbag", p.Bags) + SubChunk("pmod", p.Mods) +
       SubChunk("pgen", p.Gens) + SubChunk("inst", i.Headers) + SubChunk("ibag", i.Bags) +
-      SubChunk("imod", i.Mods) + SubChunk("igen", i.Gens) +
-      SubChunk("shdr", t[kShdr].Data->substr(t[kShdr].Begin, t[kShdr].Count * t[kShdr].Size));
+      SubChunk("imod", i.Mods) + SubChunk("igen", i.Gens) + SubChunk("shdr", shdr);
   *list = "LIST" + Le32(static_cast<std::uint32_t>(tables.size() + 4)) + "pdta" + tables;
   return "";
 }

@@ -50,8 +50,9 @@ struct TSoundFontSubset {
 // kept when a note asks for it, or when the synthesizer falls back on it for a note whose preset
 // the file lacks (the drum bank's program 0 for a drum kit; bank 0's same program, then bank 0's
 // program 0, for a melodic one). In a kept preset only the zones whose key and velocity ranges
-// hold one of its notes remain, and in the instruments they reach only the zones those notes
-// reach; global zones, modulators and generators stay as they are, the sample headers whole.
+// hold one of its notes remain, in the instruments they reach only the zones those notes reach,
+// and only the headers of the samples those zones play; global zones, modulators and generators
+// stay as they are.
 // An empty string when it was made, else what is wrong with the file (*subset is then empty).
 std::string MakeSoundFontSubset(std::istream& file, std::uint64_t fileSize,
                                 const std::vector<TPlayedNote>& notes, TSoundFontSubset* subset);

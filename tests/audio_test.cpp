@@ -609,16 +609,20 @@ TEST_F(AudioTest, ThemesAndEffectsSoundThroughTheMixerWithoutClipping) {
 TEST_F(AudioTest, WithoutTheSoundFontTheMusicIsSilentButRuns) {
   Music.SoundFontPath = (dir_ / "missing.sf2").string();
   Theme(0, Midi(3000));
+  Theme(1, Midi(2000));
   ASSERT_EQ(StartAudio(), TAudioStart::Started);
   EXPECT_FALSE(ThemeStopped());
   EXPECT_EQ(Peak(Record(500)), 0);
-  // Named in the log, after any theme that is missing (the themes are read first: they choose
-  // what is loaded of the SoundFont).
+  EXPECT_TRUE(PlaySegment(1));
+  EXPECT_FALSE(ThemeStopped());
+  EXPECT_EQ(Peak(Record(500)), 0);
+  // Named in the log once, after any theme that is missing (the themes are read first: they
+  // choose what is loaded of the SoundFont).
   std::ifstream log("debug.txt");
   std::string line;
-  bool named = false;
-  while (std::getline(log, line)) named = named || line.find("missing.sf2") != std::string::npos;
-  EXPECT_TRUE(named);
+  int named = 0;
+  while (std::getline(log, line)) named += line.find("missing.sf2") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(named, 1);
 }
 
 // The synthesizer renders into any buffer, with no device at all.

@@ -2,7 +2,13 @@
 // SoundFont made here), what a damaged file gives, and that the music sounds the same, sample for
 // sample, from the subset as from the whole General MIDI SoundFont.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer runtime's allocator interface.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -152,9 +158,9 @@ std::string SubsetBytes(const TSoundFontSubset& subset, const std::string& origi
   return bytes;
 }
 
-// What a SoundFont holds, in short: "Piano[Low,High] Kit[Low] | Low(*,A,B) High(B)": each preset
-// with the instruments of its zones (* for a global zone), each instrument with its zones'
-// samples. The preset data's tables are found by name.
+// What a SoundFont holds, in short: "Piano[Low,High] Kit[Low] | Low(*,A,B) High(B) | A,B": each
+// preset with the instruments of its zones (* for a global zone), each instrument with its zones'
+// samples, then the sample headers. The preset data's tables are found by name.
 std::string Outline(const std::string& sf2) {
   std::map<std::string, std::string> tables;
   const std::size_t pdta = sf2.rfind("pdta");
@@ -192,33 +198,38 @@ std::string Outline(const std::string& sf2) {
             [&](std::uint32_t s) { return name(tables["shdr"], s, 46); });
   const std::string presets = level("phdr", "pbag", "pgen", 38, 24, kInstrument,
                                     [&](std::uint32_t i) { return name(tables["inst"], i, 22); });
-  return presets + " | " + instruments;
+  std::string samples;
+  for (std::size_t i = 0; i + 1 < tables["shdr"].size() / 46; ++i)
+    samples += (samples.empty() ? "" : ",") + name(tables["shdr"], i, 46);
+  return presets + " | " + instruments + " | " + samples;
 }
 
 TEST(SoundFontSubset, KeepsThePresetsZonesAndInstrumentsTheNotesReach) {
   const std::string sf2 = SmallSoundFont();
-  ASSERT_EQ(Outline(sf2), "Piano(*,Low,High) Other(High) Kit(Low) | Low(*,A,B) High(B)");
+  ASSERT_EQ(Outline(sf2), "Piano(*,Low,High) Other(High) Kit(Low) | Low(*,A,B) High(B) | A,B");
   struct Case {
     const char* name;
     std::vector<TPlayedNote> notes;  // bank, program, key, velocity
     const char* kept;
   };
   const Case cases[] = {
-      {"nothing played", {}, " | "},
-      {"the highest key of the low range", {{0, 0, 63, 80}}, "Piano(*,Low) | Low(*,A)"},
+      {"nothing played", {}, " |  | "},
+      {"the highest key of the low range", {{0, 0, 63, 80}}, "Piano(*,Low) | Low(*,A) | A"},
       {"a high piano key too soft for High's only zone",
        {{0, 0, 70, 50}},
-       "Piano(*,High) | High()"},
+       "Piano(*,High) | High() | "},
       {"both piano ranges, and the kit on the same instrument",
        {{0, 0, 30, 80}, {0, 0, 70, 110}, {128, 0, 64, 100}},
-       "Piano(*,Low,High) Kit(Low) | Low(*,A,B) High(B)"},
-      {"a bank the file lacks falls back to bank 0", {{3, 5, 70, 110}}, "Other(High) | High(B)"},
+       "Piano(*,Low,High) Kit(Low) | Low(*,A,B) High(B) | A,B"},
+      {"a bank the file lacks falls back to bank 0",
+       {{3, 5, 70, 110}},
+       "Other(High) | High(B) | B"},
       {"a program the file lacks falls back to the piano",
        {{0, 9, 30, 80}},
-       "Piano(*,Low) | Low(*,A)"},
+       "Piano(*,Low) | Low(*,A) | A"},
       {"a drum kit the file lacks falls back to the standard kit",
        {{128, 7, 100, 80}},
-       "Kit(Low) | Low(*,B)"},
+       "Kit(Low) | Low(*,B) | B"},
   };
   for (const Case& c : cases) {
     TSoundFontSubset subset;
@@ -264,6 +275,8 @@ TEST(SoundFontSubset, ADamagedFileIsRefusedForWhatIsWrong) {
        "the preset lists go back in their zones"},
       {"a preset on a missing instrument", patched("pgen", 8 + 4 * 6 + 2, Le(9, 2)),
        "a preset plays an instrument that is not there"},
+      {"a zone played on a missing sample", patched("igen", 8 + 4 * 2 + 2, Le(9, 2)),
+       "an instrument plays a sample that is not there"},
   };
   for (const Case& c : cases) {
     TSoundFontSubset subset;
@@ -282,7 +295,8 @@ TEST(SoundFontSubset, ADamagedFileIsRefusedForWhatIsWrong) {
 }
 
 // The synthesizer loads the subset, or, when the file cannot be cut down but is a SoundFont it
-// can read, the whole file, and says why.
+// can read, the whole file, and says why. The whole file then stays for the next songs' notes;
+// a subset makes way for the next songs' own.
 TEST(SoundFontSubset, ASoundFontThatCannotBeCutDownIsLoadedWhole) {
   const std::string sf2 = SmallSoundFont();
   // A table the preset data should not hold: the synthesizer reads past it, the subset does not.
@@ -294,15 +308,18 @@ TEST(SoundFontSubset, ASoundFontThatCannotBeCutDownIsLoadedWhole) {
     const char* name;
     std::string file;
     std::string note;
+    int heldForTheNextSong;  // SoundFonts held once the next song's notes are loaded as well
   };
   const fs::path path =
       fs::temp_directory_path() / ("vz-soundfont-" + std::to_string(getpid()) + ".sf2");
   const Case cases[] = {
-      {"a SoundFont that can be cut down", sf2, ""},
+      {"a SoundFont that can be cut down", sf2, "", 2},
       {"one with a table too many", extra,
-       path.string() + ": loaded whole, the preset data has more than its nine tables"},
+       path.string() + ": loaded whole, the preset data has more than its nine tables", 1},
   };
-  const std::vector<TPlayedNote> played = {{0, 0, 30, 80}};
+  const std::vector<TPlayedNote> played = {{0, 0, 30, 80}}, next = {{0, 5, 70, 110}};
+  TMidiSong song;
+  song.Events = {{0, 0x90, 30, 80}};
   for (const Case& c : cases) {
     std::ofstream(path, std::ios::binary) << c.file;
     std::string error, note;
@@ -311,6 +328,11 @@ TEST(SoundFontSubset, ASoundFontThatCannotBeCutDownIsLoadedWhole) {
     EXPECT_TRUE(synth->LoadSoundFont(path.string(), &error, &played, &note))
         << c.name << ": " << error;
     EXPECT_EQ(note, c.note) << c.name;
+    EXPECT_TRUE(synth->Play(song));
+    note.clear();
+    EXPECT_TRUE(synth->LoadSoundFont(path.string(), &error, &next, &note)) << c.name;
+    EXPECT_EQ(note, "") << c.name << ": said once is enough";
+    EXPECT_EQ(synth->SoundFontCount(), c.heldForTheNextSong) << c.name;
   }
   fs::remove(path);
 }
@@ -370,39 +392,162 @@ std::optional<TMidiSong> ShippedTheme(int index) {
   return song;
 }
 
-// `seconds` of `song` from a synthesizer with the whole SoundFont or only what `played` sounds.
-std::vector<std::int16_t> Render(const TMidiSong& song, double seconds,
-                                 const std::vector<TPlayedNote>* played) {
+// The songs one after the other on one synthesizer, `seconds` of each (each starts while the
+// last notes of the one before ring out), with the whole SoundFont or, loaded as each song
+// starts, the part of it that the song plays.
+std::vector<std::int16_t> Render(const std::vector<const TMidiSong*>& songs, double seconds,
+                                 bool subsets) {
   std::string error, note;
   std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(44100, &error);
-  EXPECT_TRUE(synth && synth->LoadSoundFont(kDefaultSoundFont, &error, played, &note)) << error;
-  EXPECT_EQ(note, "");
+  EXPECT_TRUE(synth) << error;
   synth->SetGain(MusicVolumeGain(9));
-  EXPECT_TRUE(synth->Play(song));
-  std::vector<std::int16_t> out(2 * static_cast<std::size_t>(seconds * 44100));
-  for (std::size_t at = 0; at < out.size(); at += 2 * 1024)
-    synth->Render(out.data() + at,
-                  static_cast<int>(std::min<std::size_t>(1024, (out.size() - at) / 2)));
+  const auto frames = static_cast<std::size_t>(seconds * 44100);
+  std::vector<std::int16_t> out(2 * frames * songs.size());
+  for (std::size_t i = 0; i < songs.size(); ++i) {
+    if (subsets || i == 0) {
+      const std::vector<TPlayedNote> played = PlayedNotes({songs[i]});
+      EXPECT_TRUE(
+          synth->LoadSoundFont(kDefaultSoundFont, &error, subsets ? &played : nullptr, &note))
+          << error;
+      EXPECT_EQ(note, "");
+    }
+    EXPECT_TRUE(synth->Play(*songs[i]));
+    for (std::size_t at = 2 * frames * i; at < 2 * frames * (i + 1); at += 2 * 1024)
+      synth->Render(out.data() + at,
+                    static_cast<int>(std::min<std::size_t>(1024, (2 * frames * (i + 1) - at) / 2)));
+  }
   return out;
 }
 
-// The game's music from the subset of the General MIDI SoundFont that all twelve themes play:
-// the same sound, sample for sample, as from the whole file (a theme's melodic channels and its
-// drum kit; a theme that is not built is left out).
-TEST(SoundFontSubset, TheThemesSoundTheSameFromTheSubsetAsFromTheWholeSoundFont) {
+// The game's music from the part of the General MIDI SoundFont that each theme plays, loaded as
+// the theme starts: the same sound, sample for sample, as from the whole file, theme after theme
+// in the rotation's order, each with its melodic channels and its drum kit, and each starting over
+// the last notes of the one before (a theme that is not built is left out).
+TEST(SoundFontSubset, EachThemeSoundsTheSameFromItsOwnSubsetAsFromTheWholeSoundFont) {
   if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
   std::vector<TMidiSong> themes;
   for (int i = 0; i < kThemeCount; ++i)
     if (std::optional<TMidiSong> theme = ShippedTheme(i)) themes.push_back(std::move(*theme));
   if (themes.empty()) GTEST_SKIP() << "the themes are not built";
-  std::vector<const TMidiSong*> all;
-  for (const TMidiSong& t : themes) all.push_back(&t);
-  const std::vector<TPlayedNote> played = PlayedNotes(all);
-  for (const std::size_t theme : {std::size_t{0}, themes.size() - 1}) {
-    const std::vector<std::int16_t> whole = Render(themes[theme], 4, nullptr);
-    EXPECT_GT(*std::ranges::max_element(whole), 1000) << "theme " << theme << " is silent";
-    EXPECT_TRUE(whole == Render(themes[theme], 4, &played)) << "theme " << theme;
+  std::vector<const TMidiSong*> rotation;
+  for (const TMidiSong& t : themes) rotation.push_back(&t);
+  rotation.push_back(&themes.front());
+  constexpr double kSeconds = 3;
+  const std::vector<std::int16_t> whole = Render(rotation, kSeconds, false);
+  const std::vector<std::int16_t> cut = Render(rotation, kSeconds, true);
+  const std::size_t each = whole.size() / rotation.size();
+  for (std::size_t i = 0; i < rotation.size(); ++i) {
+    const auto from = whole.begin() + static_cast<std::ptrdiff_t>(each * i);
+    EXPECT_GT(*std::max_element(from, from + static_cast<std::ptrdiff_t>(each)), 1000)
+        << "song " << i << " is silent";
   }
+  const auto differs = std::mismatch(whole.begin(), whole.end(), cut.begin()).first;
+  EXPECT_TRUE(differs == whole.end())
+      << "song " << static_cast<std::size_t>(differs - whole.begin()) / each << " differs";
+}
+
+// The threads of this process (FluidSynth starts one of its own to retry unloading a SoundFont
+// whose samples still sound).
+int Threads() {
+  return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), {}));
+}
+
+// A song's part of the SoundFont waits for the next Play; the part the song before played goes
+// once the last notes it started have rung out under the new song, not before (FluidSynth would
+// keep it and retry on a thread of its own) and not much after. A part loaded for a song that
+// never played goes at once.
+TEST(SoundFontSubset, ASongsPartIsLetGoOfOnceItsLastNotesHaveRungOut) {
+  if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
+  // A piano chord held, then a string pad; the pad starts as the chord is still held, so that a
+  // reset releases the chord and it rings out under the pad.
+  auto song = [](int program, std::uint64_t seconds) {
+    TMidiSong s;
+    s.Events.push_back({0, 0xC0, static_cast<std::uint8_t>(program), 0});
+    for (std::uint8_t key : {60, 64, 67}) s.Events.push_back({0, 0x90, key, 100});
+    s.EndMicroseconds = seconds * 1000000;
+    s.Events.push_back({s.EndMicroseconds, 0x80, 60, 0});
+    return s;
+  };
+  const TMidiSong piano = song(0, 10), strings = song(48, 10);
+  const int threads = Threads();
+  std::string error;
+  std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(44100, &error);
+  ASSERT_TRUE(synth) << error;
+  auto load = [&](const TMidiSong& s) {
+    const std::vector<TPlayedNote> played = PlayedNotes({&s});
+    EXPECT_TRUE(synth->LoadSoundFont(kDefaultSoundFont, &error, &played)) << error;
+  };
+  std::vector<std::int16_t> block(2 * 1024);
+  auto render = [&](double seconds) {
+    for (int i = 0; i < seconds * 44100 / 1024; ++i) synth->Render(block.data(), 1024);
+  };
+  load(piano);
+  EXPECT_TRUE(synth->Play(piano));
+  render(0.5);
+  EXPECT_EQ(synth->SoundFontCount(), 1);
+  load(piano);
+  load(strings);
+  EXPECT_EQ(synth->SoundFontCount(), 2) << "the part loaded first and never played stays";
+  EXPECT_TRUE(synth->Play(strings));
+  render(0.1);
+  EXPECT_EQ(synth->SoundFontCount(), 2) << "the piano's part goes while its chord rings";
+  int blocks = 0;
+  for (; synth->SoundFontCount() > 1 && blocks < 10 * 44100 / 1024; ++blocks)
+    synth->Render(block.data(), 1024);
+  EXPECT_EQ(synth->SoundFontCount(), 1) << "the piano's part stays after its chord has rung out";
+  EXPECT_GT(blocks, 0);
+  EXPECT_EQ(Threads(), threads);
+}
+
+// The bytes allocated and not freed (the sanitizers' allocator keeps its own count).
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+#endif
+}
+
+// The part of the SoundFont ringing out and the next one hold a single copy of a sample both
+// play: here a string chord over five octaves, then the same again from a part of its own while
+// the first one's release rings.
+TEST(SoundFontSubset, TwoPartsHoldOneCopyOfTheSamplesTheyBothPlay) {
+  if (!HaveSoundFont()) GTEST_SKIP() << kDefaultSoundFont << " is not installed";
+  TMidiSong chord;
+  chord.Events.push_back({0, 0xC0, 48, 0});
+  for (std::uint8_t key = 36; key <= 96; ++key) chord.Events.push_back({0, 0x90, key, 100});
+  chord.EndMicroseconds = 2000000;
+  const std::vector<TPlayedNote> played = PlayedNotes({&chord});
+  std::string error;
+  std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(44100, &error);
+  ASSERT_TRUE(synth) << error;
+  std::vector<std::int16_t> block(2 * 1024);
+  std::vector<std::size_t> grown;  // by each part, from its loading to its chord sounding
+  for (int part = 0; part < 2; ++part) {
+    const std::size_t before = HeapInUse();
+    ASSERT_TRUE(synth->LoadSoundFont(kDefaultSoundFont, &error, &played)) << error;
+    ASSERT_TRUE(synth->Play(chord));
+    synth->Render(block.data(), 1024);
+    grown.push_back(HeapInUse() - before);
+  }
+  EXPECT_EQ(synth->SoundFontCount(), 2) << "the first chord no longer rings";
+  EXPECT_GT(grown[0], std::size_t{2} << 20) << "the strings' samples are not that small";
+  EXPECT_LT(grown[1], grown[0] / 4) << "the second part loads the samples again";
+}
+
+// A synthesizer nobody hears (a headless run) loads no SoundFont at all.
+TEST(SoundFontSubset, AnUnheardSynthesizerLoadsNothing) {
+  TMidiSong song;
+  song.Events = {{0, 0x90, 60, 100}};
+  Music.Synthesized = false;
+  std::string error, silence, note;
+  std::unique_ptr<TMidiSynth> synth = MakeMusicSynth(44100, &error);
+  ASSERT_TRUE(synth) << error;
+  EXPECT_TRUE(LoadThemeSoundFont(*synth, song, &silence, &note));
+  EXPECT_TRUE(synth->Play(song));
+  EXPECT_EQ(synth->SoundFontCount(), 0);
+  Music.Synthesized = true;
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 //   THEMES    "all", or one theme's number (1..12)
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -98,18 +98,18 @@ int main(int argc, char** argv) {
         // The themes are read as the game reads them, from inside the data tree.
         fs::current_path(args[0]);
         const vz::TThemes themes = vz::ReadThemes();
-        if (!std::all_of(themes.begin(), themes.end(), [](const auto& t) { return t.has_value(); }))
-          throw std::runtime_error("every theme must be there: the SoundFont holds what all play");
         for (int n = first; n <= last; ++n) {
+          const std::optional<vz::TMidiSong>& read = themes[static_cast<std::size_t>(n - 1)];
+          if (!read) throw std::runtime_error("theme " + std::to_string(n) + " cannot be read");
+          const vz::TMidiSong& theme = *read;
           // A synthesizer of its own for each theme, so that no theme starts over the reverb of
           // another and each file is the same however many are rendered.
           std::string error, silence, note;
-          const std::unique_ptr<vz::TMidiSynth> synth =
-              vz::MakeMusicSynth(kRate, themes, &error, &silence, &note);
+          const std::unique_ptr<vz::TMidiSynth> synth = vz::MakeMusicSynth(kRate, &error);
           if (!synth) throw std::runtime_error(error);
-          if (!silence.empty()) throw std::runtime_error(silence);
+          if (!vz::LoadThemeSoundFont(*synth, theme, &silence, &note))
+            throw std::runtime_error(silence);
           if (!note.empty()) throw std::runtime_error(note);
-          const vz::TMidiSong& theme = *themes[static_cast<std::size_t>(n - 1)];
           const fs::path file = out / vz::RecordingFile(theme.File);
           fs::create_directories(file.parent_path());
           Encode(RenderTheme(*synth, theme), n, file.string());

@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Terminal.h"
@@ -111,45 +112,40 @@ std::uint16_t ChannelsOnResetProgram(const TMidiSong& song) {
   return needed;
 }
 
-// SoundFont subsets, served to FluidSynth as files. It opens a SoundFont by name, at loading and
-// again whenever an instrument's samples are loaded (on the device's thread), and its file
-// callbacks are told nothing but the name: so each subset is known here by a name of its own,
-// from its loading to its synthesizer's end. Any other name is a plain file.
-struct TServedSubset {
-  std::string Original;  // the whole SoundFont's path
+// SoundFont subsets, served to FluidSynth as files. FluidSynth opens a SoundFont by name when it
+// loads it and again whenever an instrument's samples are loaded (on the device's thread), and
+// its file callbacks are told nothing but the name. A subset holds the whole file's bytes up to
+// the end of the samples, at the same offsets (platform/SoundFontSubset.h): once loaded, it reads
+// its samples from the whole file as it would from itself. So only the thread loading a subset is
+// served the subset, and every subset of a file goes by one name, the file's own with
+// kSubsetSuffix: FluidSynth's sample cache, which knows samples by file name and place, then
+// keeps one copy of a sample that several parts play (the part ringing out and the next one).
+// Any other name is a plain file.
+constexpr std::string_view kSubsetSuffix = "#subset";
+
+struct TSubsetLoad {
+  std::string Name;  // the whole file's path with kSubsetSuffix
   TSoundFontSubset Subset;
 };
 
-std::mutex g_servedLock;
-std::map<std::string, std::shared_ptr<const TServedSubset>> g_served;  // by the name it is loaded
-int g_servedCount = 0;  // subsets served so far, for their names
-
-std::string ServeSubset(std::shared_ptr<const TServedSubset> served) {
-  std::lock_guard guard(g_servedLock);
-  std::string name = served->Original + "#subset" + std::to_string(++g_servedCount);
-  g_served.emplace(name, std::move(served));
-  return name;
-}
-
-void StopServing(const std::string& name) {
-  std::lock_guard guard(g_servedLock);
-  g_served.erase(name);
-}
+// The subset this thread is loading, for the length of its fluid_synth_sfload.
+thread_local std::shared_ptr<const TSubsetLoad> t_loading;
 
 // An open file: a subset with the reading position in it, or a plain file.
 struct TOpenFile {
-  std::shared_ptr<const TServedSubset> Served;
+  std::shared_ptr<const TSubsetLoad> Served;
   std::FILE* File = nullptr;  // the subset's original, or the plain file
   std::uint64_t Position = 0;
 };
 
 void* OpenFile(const char* name) {
   auto open = std::make_unique<TOpenFile>();
-  {
-    std::lock_guard guard(g_servedLock);
-    if (auto found = g_served.find(name); found != g_served.end()) open->Served = found->second;
+  std::string_view path = name;
+  if (path.ends_with(kSubsetSuffix)) {
+    path.remove_suffix(kSubsetSuffix.size());
+    if (t_loading && t_loading->Name == name) open->Served = t_loading;
   }
-  open->File = std::fopen(open->Served ? open->Served->Original.c_str() : name, "rb");
+  open->File = std::fopen(std::string(path).c_str(), "rb");
   return open->File == nullptr ? nullptr : open.release();
 }
 
@@ -192,18 +188,89 @@ int CloseFile(void* handle) {
   return std::fclose(f->File) == 0 ? FLUID_OK : FLUID_FAILED;
 }
 
+// A SoundFont in the synthesizer: FluidSynth's id for it, the file it comes from, and whether it
+// is the whole file.
+struct TLoadedSoundFont {
+  int Id = 0;
+  std::string Path;
+  bool Whole = false;
+};
+
+// A SoundFont let go of while notes it started still ring under the next song: a reset releases
+// the notes sounding rather than cutting them, and FluidSynth frees a SoundFont only once none of
+// its samples sounds (else it retries on a thread of its own). So it is kept, out of reach of
+// programs, until no voice older than its last note plays (FluidSynth numbers notes in order).
+struct TRingingSoundFont {
+  TLoadedSoundFont SoundFont;
+  unsigned int LastNote = 0;
+};
+
 }  // namespace
 
+// The SoundFonts change on the main thread (LoadSoundFont, Play); the ringing ones go on the
+// device's thread. Both with the synthesizer's lock held.
 struct TMidiSynth::TFluid {
   fluid_settings_t* Settings = nullptr;
   fluid_synth_t* Synth = nullptr;
   std::vector<float> Block = std::vector<float>(2 * kMaxBlockFrames);  // device thread
-  std::vector<std::string> Served;  // the names of the subsets loaded
+  std::vector<fluid_voice_t*> Voices;         // room for every voice, to list the ones playing
+  std::optional<TLoadedSoundFont> SoundFont;  // what the songs play
+  // LoadSoundFont's choice for the next Play (an empty one: none), out of reach until then.
+  std::optional<std::optional<TLoadedSoundFont>> Next;
+  std::vector<TRingingSoundFont> Ringing;
 
   ~TFluid() {
     if (Synth != nullptr) delete_fluid_synth(Synth);
     if (Settings != nullptr) delete_fluid_settings(Settings);
-    for (const std::string& name : Served) StopServing(name);
+  }
+
+  // Unloads a SoundFont that nothing sounds and that no channel plays.
+  void Unload(const TLoadedSoundFont& soundFont) { fluid_synth_sfunload(Synth, soundFont.Id, 0); }
+
+  // The SoundFont the next Play gives the songs, if any.
+  const TLoadedSoundFont* Upcoming() const {
+    if (Next) return *Next ? &**Next : nullptr;
+    return SoundFont ? &*SoundFont : nullptr;
+  }
+
+  // The voices playing; each one's id is that of the note it sounds.
+  std::span<fluid_voice_t* const> PlayingVoices() {
+    fluid_synth_get_voicelist(Synth, Voices.data(), static_cast<int>(Voices.size()), -1);
+    const auto end = std::find(Voices.begin(), Voices.end(), nullptr);
+    return {Voices.begin(), end};
+  }
+
+  // Chooses what the next Play loads; one chosen before and never played goes at once.
+  void Choose(std::optional<TLoadedSoundFont> soundFont) {
+    if (Next && *Next) Unload(**Next);
+    Next = std::move(soundFont);
+  }
+
+  // At Play: the chosen SoundFont takes over from the one the songs played, which rings out.
+  void TakeOverNext() {
+    if (!Next) return;
+    if (SoundFont) {
+      unsigned int last = 0;
+      for (const fluid_voice_t* v : PlayingVoices()) last = std::max(last, fluid_voice_get_id(v));
+      fluid_synth_set_bank_offset(Synth, SoundFont->Id, kHiddenBankOffset);
+      Ringing.push_back({std::move(*SoundFont), last});
+    }
+    SoundFont = std::move(*Next);
+    Next.reset();
+    LetGoOfSilentOnes();
+  }
+
+  // Unloads the ringing SoundFonts none of whose notes sounds any more.
+  void LetGoOfSilentOnes() {
+    if (Ringing.empty()) return;
+    std::optional<unsigned int> oldest;
+    for (const fluid_voice_t* v : PlayingVoices())
+      oldest = std::min(oldest.value_or(fluid_voice_get_id(v)), fluid_voice_get_id(v));
+    std::erase_if(Ringing, [&](const TRingingSoundFont& r) {
+      if (oldest && *oldest <= r.LastNote) return false;
+      Unload(r.SoundFont);
+      return true;
+    });
   }
 };
 
@@ -238,6 +305,7 @@ std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* erro
     *error = "cannot make the synthesizer";
     return nullptr;
   }
+  f.Voices.resize(static_cast<std::size_t>(fluid_synth_get_polyphony(f.Synth)) + 1);
   // SoundFonts are read through our own file callbacks, which serve the subsets; the synthesizer
   // tries the loader added last first.
   fluid_sfloader_t* loader = new_fluid_defsfloader(f.Settings);
@@ -255,59 +323,69 @@ TMidiSynth::~TMidiSynth() = default;
 
 bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error,
                                const std::vector<TPlayedNote>* played, std::string* note) {
+  TFluid& f = *fluid_;
+  if (const TLoadedSoundFont* next = f.Upcoming(); next && next->Path == path && next->Whole)
+    return true;
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     *error = path + ": no such SoundFont";
+    std::lock_guard guard(lock_);
+    f.Choose(std::nullopt);
     return false;
   }
-  std::string name = path;
+  std::shared_ptr<TSubsetLoad> subset;
   if (played != nullptr) {
-    auto served = std::make_shared<TServedSubset>();
-    served->Original = path;
+    subset = std::make_shared<TSubsetLoad>();
+    subset->Name = path + std::string(kSubsetSuffix);
     std::ifstream file(path, std::ios::binary);
     const std::uint64_t size = std::filesystem::file_size(path, ec);
     std::string problem = !file || ec ? "cannot be opened"
-                                      : MakeSoundFontSubset(file, size, *played, &served->Subset);
-    if (problem.empty()) {
-      name = ServeSubset(std::move(served));
-    } else if (note != nullptr) {
-      *note = path + ": loaded whole, " + problem;
+                                      : MakeSoundFontSubset(file, size, *played, &subset->Subset);
+    if (!problem.empty()) {
+      subset.reset();
+      if (note != nullptr) *note = path + ": loaded whole, " + problem;
     }
   }
   std::lock_guard guard(lock_);
-  // Loaded without choosing any instrument: Play chooses the ones a song plays.
-  int id = fluid_synth_sfload(fluid_->Synth, name.c_str(), 0);
-  if (name != path) {
-    if (id == FLUID_FAILED) {
-      StopServing(name);
-      if (note != nullptr) *note = path + ": loaded whole, its subset did not load";
-      id = fluid_synth_sfload(fluid_->Synth, path.c_str(), 0);
-    } else {
-      fluid_->Served.push_back(name);
-    }
+  // Loaded without choosing any instrument, and out of reach of the song playing: Play chooses
+  // the ones a song plays.
+  int id = FLUID_FAILED;
+  if (subset) {
+    t_loading = subset;
+    id = fluid_synth_sfload(f.Synth, subset->Name.c_str(), 0);
+    t_loading.reset();
+    if (id == FLUID_FAILED && note != nullptr)
+      *note = path + ": loaded whole, its subset did not load";
   }
+  const bool whole = id == FLUID_FAILED;
+  if (whole) id = fluid_synth_sfload(f.Synth, path.c_str(), 0);
   if (id == FLUID_FAILED) {
     *error = path + ": cannot read the SoundFont";
+    f.Choose(std::nullopt);
     return false;
   }
-  soundFont_ = id;
+  fluid_synth_set_bank_offset(f.Synth, id, kHiddenBankOffset);
+  f.Choose(TLoadedSoundFont{id, path, whole});
   return true;
 }
 
+int TMidiSynth::SoundFontCount() const { return fluid_synth_sfcount(fluid_->Synth); }
+
 void TMidiSynth::Silence(std::uint16_t resetProgramChannels) {
-  // Every voice cut at once (a system reset alone only releases them), then controllers and
-  // programs back to their defaults so that the next song starts clean. The reverb's tail is
-  // left to die away.
+  // Every voice sounding is released (the reset turns FluidSynth's cut into a release, so that
+  // the last notes ring out under the next song), then controllers and programs go back to their
+  // defaults so that the next song starts clean. The reverb's tail is left to die away too.
   //
   // A reset puts the SoundFont's first instrument (a grand piano, megabytes of samples)
   // on every channel, and with samples loaded as instruments are chosen, it would be read and
   // kept although a song seldom plays it. So the reset runs with the SoundFont's banks out of
   // reach, and the first instrument goes back only on the channels that play it.
+  const std::optional<TLoadedSoundFont>& soundFont = fluid_->SoundFont;
   fluid_synth_all_sounds_off(fluid_->Synth, -1);
-  if (soundFont_) fluid_synth_set_bank_offset(fluid_->Synth, *soundFont_, kHiddenBankOffset);
+  if (soundFont) fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, kHiddenBankOffset);
   fluid_synth_system_reset(fluid_->Synth);
-  if (!soundFont_) return;
-  fluid_synth_set_bank_offset(fluid_->Synth, *soundFont_, 0);
+  if (!soundFont) return;
+  fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, 0);
   for (int channel = 0; channel < kMidiChannels; ++channel) {
     if ((resetProgramChannels >> channel & 1U) != 0)
       fluid_synth_program_change(fluid_->Synth, channel, 0);
@@ -319,6 +397,7 @@ bool TMidiSynth::Play(const TMidiSong& song) {
   const std::uint16_t resetProgramChannels = ChannelsOnResetProgram(copy);
   std::unique_lock guard(lock_, std::chrono::milliseconds(kHandoverWaitMs));
   if (!guard.owns_lock()) return false;
+  fluid_->TakeOverNext();
   Silence(resetProgramChannels);
   song_ = std::move(copy);
   next_ = 0;
@@ -382,6 +461,7 @@ void TMidiSynth::Render(std::int16_t* stereo, int frames) {
     stereo += 2 * n;
     frames -= n;
   }
+  fluid_->LetGoOfSilentOnes();
 }
 
 void TMidiSynth::RenderInto(void* user, std::int16_t* stereo, int frames) {

@@ -210,6 +210,9 @@ bool TMidiSynth::LoadSoundFont(const std::string& /*path*/, std::string* /*error
   return true;
 }
 
+// The recordings stand in for the SoundFonts: none is held.
+int TMidiSynth::SoundFontCount() const { return 0; }
+
 bool TMidiSynth::Play(const TMidiSong& song) {
   // Read and opened before the device's thread is held up.
   std::unique_ptr<TRecording> recording;
