@@ -28,6 +28,7 @@
 #include "platform/Clock.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/Random.h"
 #include "platform/Terminal.h"
 #include "platform/TouchControls.h"
@@ -569,10 +570,15 @@ void TMainWindow::RenderFrame() {
   device.BeginScene();
   // The menu's pictures and a game's (its background, the banners) are never on screen together:
   // only the ones shown are held, and the others are loaded again when their screen comes back.
-  if (GameState.MenuMode != 0) {
+  const bool menu = GameState.MenuMode != 0;
+  if (menu) {
     ForgetGamePictures();
   } else {
     ForgetMenuPictures();
+  }
+  if (menu != shownMenu_) {
+    ReturnFreedMemory();  // the other screen's pictures have just gone
+    shownMenu_ = menu;
   }
   if (options_.BackgroundOnly) {
     GameState.MenuMode != 0 ? DrawBackground() : DrawGameBackground(GameState.GameType);

@@ -101,6 +101,8 @@ class TMainWindow {
   bool settingsLoaded_ = false;  // only settings that were read are written back
   bool startupFailed_ = false;   // a run that never started leaves the player's files alone
   bool closing_ = false;
+  // Whether the last frame showed the menu (the screen start-up leaves loaded) or a game.
+  bool shownMenu_ = true;
   int exitCode_ = 0;
   long frames_ = 0;
   TAutomation automation_{options_};

@@ -1,0 +1,7 @@
+#include "platform/Memory.h"
+
+namespace vz {
+
+void ReturnFreedMemory() {}
+
+}  // namespace vz
