@@ -126,6 +126,10 @@ int TMainWindow::Run() {
     PrintMessage(e.what());  // the game starts on the settings it falls back to
   }
   OnCreate();
+  // Nobody hears a headless run: its themes run their course without being synthesized.
+  Music.Synthesized = !options_.Headless || options_.HeadlessMusic;
+  // Made while the window is.
+  PrepareAudio(Music.Synthesized);
   TWindowOptions w;
   w.Title = kApplicationTitle;
   w.Caption = kCaption;
@@ -405,8 +409,6 @@ void TMainWindow::InitAll() {
     KeySnapshot.Ready = true;
     DebugLog("InitDI - done");
     LoadHighScores();
-    // Nobody hears a headless run: its themes run their course without being synthesized.
-    Music.Synthesized = !options_.Headless || options_.HeadlessMusic;
     switch (StartAudio()) {
       case TAudioStart::MusicInitFailed:
         return FatalError("InitDirectMusic", 1);

@@ -93,9 +93,9 @@ TThemes ReadThemes() {
   return themes;
 }
 
-std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, std::string* error) {
+std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, bool synthesized, std::string* error) {
   std::unique_ptr<TMidiSynth> synth = TMidiSynth::Create(sampleRate, error);
-  if (synth && !Music.Synthesized) synth->SetEffects(false);
+  if (synth && !synthesized) synth->SetEffects(false);
   return synth;
 }
 
@@ -107,12 +107,17 @@ bool LoadThemeSoundFont(TMidiSynth& synth, const TMidiSong& theme, std::string* 
   return synth.LoadSoundFont(Music.SoundFontPath, silence, &notes, note);
 }
 
-bool InitMusic() {
+bool InitMusic(TMadeSynth made) {
   ReleaseMusic();
   if (!AudioDeviceOpen()) return false;
   TThemes themes = ReadThemes();
   std::string error;
-  g_music.Synth = MakeMusicSynth(AudioDeviceRate(), &error);
+  if (made.Rate == AudioDeviceRate()) {
+    g_music.Synth = std::move(made.Synth);
+    error = made.Error;
+  } else {
+    g_music.Synth = MakeMusicSynth(AudioDeviceRate(), Music.Synthesized, &error);
+  }
   if (!g_music.Synth) {
     MusicNote("no music synthesizer: " + error);
     return false;

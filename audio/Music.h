@@ -62,9 +62,17 @@ using TThemes = std::array<std::optional<TMidiSong>, kThemeCount>;
 TThemes ReadThemes();
 
 // A synthesizer rendering the themes at sampleRate frames per second at the nominal gain, with no
-// instruments yet (LoadThemeSoundFont gives it a theme's). Without Music.Synthesized it runs no
-// effects. nullptr, with the reason in *error, when it cannot be made.
-std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, std::string* error);
+// instruments yet (LoadThemeSoundFont gives it a theme's). Unless `synthesized` (Music.Synthesized)
+// it runs no effects. nullptr, with the reason in *error, when it cannot be made. Reads no state,
+// so it may run on any thread.
+std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, bool synthesized, std::string* error);
+
+// A synthesizer made ahead of InitMusic by MakeMusicSynth, or the reason it could not be.
+struct TMadeSynth {
+  std::unique_ptr<TMidiSynth> Synth;
+  std::string Error;
+  int Rate = 0;  // the rate it was made for; 0 when none was made
+};
 // Gives `synth` the part of Music.SoundFontPath that `theme` plays, for its next Play (the whole
 // file when it cannot be cut down; *note says why). False, with the reason in *silence, when the
 // SoundFont cannot be read: the theme then plays silently. Loads nothing (true) without
@@ -72,12 +80,13 @@ std::unique_ptr<TMidiSynth> MakeMusicSynth(int sampleRate, std::string* error);
 bool LoadThemeSoundFont(TMidiSynth& synth, const TMidiSong& theme, std::string* silence,
                         std::string* note);
 
-// Makes the synthesizer, reads the twelve themes into memory and hooks the synthesizer to the
-// audio device. False when the device is not open or the synthesizer cannot be made. A missing
+// Makes the synthesizer (or takes `made`, when it was made for the device's rate), reads the
+// twelve themes into memory and hooks the synthesizer to the audio device. False when the device
+// is not open or the synthesizer cannot be made. A missing
 // theme does not make it fail: a theme that is missing or cannot be read in full is named on
 // stderr and in debug.txt, and the rotation skips it. The SoundFont is read as the themes are
 // started (PlaySegment).
-bool InitMusic();
+bool InitMusic(TMadeSynth made = {});
 // Connects the synthesizer to the audio device's music output (part of InitMusic).
 bool InitMusicPort();
 // Stops the music and plays theme 0..11 once from its start, with the part of the SoundFont it

@@ -41,39 +41,26 @@ double SoundVolumeGain(int step) {
   return DecibelGain(SoundVolumeTable[static_cast<std::size_t>(std::clamp(step, 0, 9))]);
 }
 
-bool InitSound() {
-  ReleaseSound();
-  std::string error;
-  if (!OpenAudioDevice(&error)) {
-    PrintMessage("no sound (" + error + ")");
-    return false;
-  }
-  SoundEffects.Available = true;
-  LoadSounds();
-  return true;
-}
+namespace {
 
-bool LoadSounds() {
-  for (int i = 0; i < kSoundCount; ++i) {
-    const char* name = SoundFiles[static_cast<std::size_t>(i)];
-    if (!LoadWave(i, name)) {
-      PrintMessage(std::string("sounds/") + name +
-                   " cannot be loaded; it and the effects after it stay silent");
-      return false;
-    }
-  }
-  return true;
-}
-
-bool LoadWave(int slot, const std::string& name) {
+// "sounds/<name>" read and checked; empty when it is missing, unreadable or no wave file the game
+// reads.
+std::optional<TWaveData> ReadWave(const std::string& name) {
   std::optional<std::string> bytes;
   try {
     bytes = ReadFileIfExists("sounds/" + name);
   } catch (const std::exception&) {
-    return false;  // unreadable: the effect stays silent
+    return std::nullopt;  // unreadable: the effect stays silent
   }
   TWaveData wave;
-  if (!bytes || !ParseWave(*bytes, wave)) return false;
+  if (!bytes || !ParseWave(*bytes, wave)) return std::nullopt;
+  return wave;
+}
+
+// Puts a wave into effect slot `slot`. False when there is none or the device cannot take it.
+bool PlaceWave(int slot, const std::optional<TWaveData>& read) {
+  if (!read) return false;
+  const TWaveData& wave = *read;
   const TPcmFormat format{wave.Channels,
                           static_cast<int>(std::min<std::uint32_t>(wave.SamplesPerSec, INT32_MAX)),
                           wave.BitsPerSample};
@@ -85,6 +72,43 @@ bool LoadWave(int slot, const std::string& name) {
   SetEffectGain(slot, SoundVolumeGain(SoundEffects.Volume));
   return true;
 }
+
+}  // namespace
+
+TReadWaves ReadWaves() {
+  TReadWaves waves;
+  for (int i = 0; i < kSoundCount; ++i) {
+    waves[static_cast<std::size_t>(i)] = ReadWave(SoundFiles[static_cast<std::size_t>(i)]);
+  }
+  return waves;
+}
+
+bool InitSound(TReadWaves* read) {
+  ReleaseSound();
+  std::string error;
+  if (!OpenAudioDevice(&error)) {
+    PrintMessage("no sound (" + error + ")");
+    return false;
+  }
+  SoundEffects.Available = true;
+  LoadSounds(read);
+  return true;
+}
+
+bool LoadSounds(TReadWaves* read) {
+  for (int i = 0; i < kSoundCount; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    const char* name = SoundFiles[at];
+    if (!(read ? PlaceWave(i, (*read)[at]) : LoadWave(i, name))) {
+      PrintMessage(std::string("sounds/") + name +
+                   " cannot be loaded; it and the effects after it stay silent");
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LoadWave(int slot, const std::string& name) { return PlaceWave(slot, ReadWave(name)); }
 
 bool FillSoundBuffer(int slot, std::size_t offset, const std::uint8_t* source, std::size_t count) {
   std::uint8_t* region = LockEffect(slot, offset, count);

@@ -4,14 +4,17 @@
 // without a device.
 //
 // The effect buffers live from InitSound (start-up) to ReleaseSound (ReleaseAll); they are
-// never reloaded. Everything here runs on the main thread.
+// never reloaded. Everything here runs on the main thread, but ReadWaves.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "audio/WaveFile.h"
 
 namespace vz {
 
@@ -63,11 +66,18 @@ double DecibelGain(int hundredths);
 // one).
 double SoundVolumeGain(int step);
 
-// Opens the audio device and loads the twenty effects. False when there is no device; a missing
-// or unreadable effect does not make it fail (that effect and the ones after it stay silent).
-bool InitSound();
-// Loads effects 0..19 in order, stopping at the first that fails. True when all twenty loaded.
-bool LoadSounds();
+// The twenty effects' files read and checked, in slot order; an empty one could not be read.
+// Touches nothing but the files, so it may run on any thread.
+using TReadWaves = std::array<std::optional<TWaveData>, kSoundCount>;
+TReadWaves ReadWaves();
+
+// Opens the audio device and loads the twenty effects (from `read` where given: read ahead by
+// ReadWaves). False when there is no device; a missing or unreadable effect does not make it fail
+// (that effect and the ones after it stay silent).
+bool InitSound(TReadWaves* read = nullptr);
+// Loads effects 0..19 in order (from `read` where given), stopping at the first that fails. True
+// when all twenty loaded.
+bool LoadSounds(TReadWaves* read = nullptr);
 // Loads "sounds/<name>" into effect slot `slot`. False when the file is missing, is not a wave
 // file the game can read, or the device cannot take it.
 bool LoadWave(int slot, const std::string& name);

@@ -15,6 +15,8 @@
 namespace vz {
 
 inline constexpr int kEffectSlots = 20;
+// Frames per second of the mix: the device always opens at this rate.
+inline constexpr int kAudioDeviceRate = 44100;
 // Every effect is mixed 6 dB below its recorded level, so that the few that sound together (a
 // clear, its praise and the landing) add up without clipping.
 inline constexpr double kEffectHeadroom = 0.5;

@@ -542,7 +542,7 @@ TEST(SoundFontSubset, AnUnheardSynthesizerLoadsNothing) {
   song.Events = {{0, 0x90, 60, 100}};
   Music.Synthesized = false;
   std::string error, silence, note;
-  std::unique_ptr<TMidiSynth> synth = MakeMusicSynth(44100, &error);
+  std::unique_ptr<TMidiSynth> synth = MakeMusicSynth(44100, Music.Synthesized, &error);
   ASSERT_TRUE(synth) << error;
   EXPECT_TRUE(LoadThemeSoundFont(*synth, song, &silence, &note));
   EXPECT_TRUE(synth->Play(song));

@@ -105,7 +105,8 @@ int main(int argc, char** argv) {
           // A synthesizer of its own for each theme, so that no theme starts over the reverb of
           // another and each file is the same however many are rendered.
           std::string error, silence, note;
-          const std::unique_ptr<vz::TMidiSynth> synth = vz::MakeMusicSynth(kRate, &error);
+          const std::unique_ptr<vz::TMidiSynth> synth =
+              vz::MakeMusicSynth(kRate, vz::Music.Synthesized, &error);
           if (!synth) throw std::runtime_error(error);
           if (!vz::LoadThemeSoundFont(*synth, theme, &silence, &note))
             throw std::runtime_error(silence);

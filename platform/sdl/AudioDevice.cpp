@@ -16,7 +16,6 @@ namespace vz {
 
 namespace {
 
-constexpr int kRate = 44100;
 constexpr int kBlockFrames = 1024;  // about 23 ms between the moment an effect is asked and heard
 constexpr int kStereo = 2;
 
@@ -123,14 +122,14 @@ bool OpenAudioDevice(std::string* error) {
     return false;
   }
   // No format changes allowed: the mix is always 16-bit stereo, whatever the hardware does.
-  if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, kStereo, kBlockFrames, nullptr, 0) != 0) {
+  if (Mix_OpenAudioDevice(kAudioDeviceRate, AUDIO_S16SYS, kStereo, kBlockFrames, nullptr, 0) != 0) {
     *error = std::string("cannot open the audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   Mix_AllocateChannels(kEffectSlots);
   g_device.Open = true;
-  g_device.Rate = kRate;
+  g_device.Rate = kAudioDeviceRate;
   return true;
 }
 
