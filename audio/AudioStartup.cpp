@@ -7,6 +7,7 @@
 #include "audio/Music.h"
 #include "audio/Sound.h"
 #include "platform/AudioDevice.h"
+#include "platform/Background.h"
 
 namespace vz {
 
@@ -24,7 +25,7 @@ std::future<TAudioAhead> g_ahead;
 }  // namespace
 
 void PrepareAudio(bool synthesized) {
-  g_ahead = std::async(std::launch::async, [synthesized] {
+  g_ahead = std::async(BackgroundLaunch(), [synthesized] {
     TAudioAhead ahead;
     ahead.Waves = ReadWaves();
     ahead.Synth.Synth = MakeMusicSynth(kAudioDeviceRate, synthesized, &ahead.Synth.Error);

@@ -18,12 +18,12 @@ enum class TAudioStart {
 // that plays instead, also without a device, so that the setting is written back as it was.
 TAudioStart StartAudio();
 
-// Begins, on a thread of its own, what StartAudio needs of the files and of the synthesizer,
-// neither of which needs the audio device or the settings: the effects read and checked
-// (ReadWaves) and the music synthesizer made for the device's rate (with its effects off unless
-// `synthesized`). A run calls it as it starts, so that this is done while its window is made;
-// StartAudio then takes it, waiting for it if it is not done yet, and does itself whatever was not
-// made. Nothing is said on the terminal or in the debug log before StartAudio.
+// Begins, beside the main thread (Background.h), what StartAudio needs of the files and of the
+// synthesizer, neither of which needs the audio device or the settings: the effects read and
+// checked (ReadWaves) and the music synthesizer made for the device's rate (with its effects off
+// unless `synthesized`). A run calls it as it starts, so that this is done while its window is
+// made; StartAudio then takes it, waiting for it if it is not done yet, and does itself whatever
+// was not made. Nothing is said on the terminal or in the debug log before StartAudio.
 void PrepareAudio(bool synthesized);
 
 // ReleaseMusic, then ReleaseSound. Safe when nothing was started.
