@@ -475,6 +475,27 @@ TEST_F(AudioTest, AtTheProcessEndTheDeviceIsLeftButReadsNothingOfTheGame) {
   EXPECT_EQ(calls, before);
 }
 
+// Prepared beside the start-up, the audio starts as it would have without: the same effects (up
+// to the first one that cannot load, named when StartAudio runs), the theme playing.
+TEST_F(AudioTest, PreparedAheadTheAudioStartsAsItWouldHaveWithout) {
+  for (int i = 0; i < 5; ++i) Sound(SoundFiles[static_cast<std::size_t>(i)], ToneEffect(0.5));
+  Theme(0, Midi(3000));
+  for (bool prepared : {false, true}) {
+    SCOPED_TRACE(prepared ? "prepared" : "not prepared");
+    if (prepared) PrepareAudio(true);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(StartAudio(), TAudioStart::Started);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(std::string("sounds/") + SoundFiles[5] + " cannot be loaded"),
+              std::string::npos)
+        << said;
+    for (int i = 0; i < kSoundCount; ++i) EXPECT_EQ(EffectLoaded(i), i < 5) << i;
+    EXPECT_EQ(Music.CurrentTheme, 0);
+    EXPECT_FALSE(ThemeStopped());
+    ReleaseAudio();
+  }
+}
+
 // Music never keeps a player out of the game: a start theme that cannot play is named and the
 // next playable one plays at once.
 TEST_F(AudioTest, AStartThemeThatCannotPlayIsNamedAndTheNextPlayableOnePlays) {
