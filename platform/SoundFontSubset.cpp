@@ -291,9 +291,10 @@ std::string SubsetPresetData(const std::string& body, const std::vector<TPlayedN
         presets, h, [&](const TZone& z) { return HearsAny(z, keys); }, renumber, &p);
   }
   Terminate(presets, &p);
-  for (const auto& [instrument, keys] : instrumentKeys) {
+  for (const auto& entry : instrumentKeys) {
+    const TKeys& keys = entry.second;  // named, not bound: a lambda may take a name
     CopyHeader(
-        instruments, instrument, [&](const TZone& z) { return HearsAny(z, keys); }, samples, &i);
+        instruments, entry.first, [&](const TZone& z) { return HearsAny(z, keys); }, samples, &i);
   }
   Terminate(instruments, &i);
   // The synthesizer pays for every sample header it reads. A stereo partner left out leaves its
