@@ -400,7 +400,7 @@ void TMainWindow::InitAll() {
     DebugLog("Many Textures - done");
     InitPictureQuad();
     InitGlyphQuad();
-    LoadFonts();
+    LoadFontsWhenDrawn();
     CreateMenuBrick();
     DebugLog("Many Texures + InitVBFont - done");
 

@@ -1,9 +1,12 @@
 #include "font/Font.h"
 
 #include <cstring>
+#include <optional>
 
+#include "common/DebugLog.h"
 #include "platform/Errors.h"
 #include "platform/Picture.h"
+#include "platform/PlainBitmap.h"
 #include "render/Gpu.h"
 #include "render/ModelLoader.h"
 
@@ -42,6 +45,13 @@ std::uint32_t FontTexel(TFormat format, const std::uint8_t* rgb) {
     default:
       return 0;
   }
+}
+
+void FreeFontTextures() {
+  for (auto& font : Font.FontTextures) {
+    for (TTextureRef& t : font) t.reset();
+  }
+  Font.Pending = false;
 }
 
 }  // namespace
@@ -96,6 +106,7 @@ void InitGlyphQuad() {
 }
 
 void LoadFonts() {
+  Font.Pending = false;
   const TFormat format = Gpu.TextureFormat;
   const int texelSize = TexelSize(format);
   for (int f = 1; f <= kFontCount; ++f) {
@@ -130,11 +141,30 @@ void LoadFonts() {
   }
 }
 
+void LoadFontsWhenDrawn() {
+  for (int f = 1; f <= kFontCount; ++f) {
+    const std::optional<TPlainBitmap> bitmap = TPlainBitmap::Open(FontFile(f));
+    if (!bitmap || bitmap->Width() < GlyphColumns[kGlyphCount] || bitmap->Height() < kGlyphRows)
+      return LoadFonts();
+  }
+  FreeFontTextures();
+  Font.Pending = true;
+}
+
 void DrawFontText(int font, float size, const std::string& text, float x, float y, float z,
                   int alpha) {
   CheckRange(font, 1, kFontCount);
   CheckRange(alpha, 0, 255);
   if (!Gpu.Device) return;
+  if (Font.Pending) {
+    Font.Pending = false;
+    try {
+      LoadFonts();
+    } catch (const InOutError& e) {
+      // Whole at the start, the file has changed since: the text goes without its glyphs.
+      ReportProblem(std::string(e.what()) + " (text drawn without its glyphs)");
+    }
+  }
   TRenderDevice& device = *Gpu.Device;
   const std::uint32_t colour = ColorArgb(static_cast<std::uint32_t>(alpha), 255, 255, 255);
   const TTexVertex quad[4] = {{0, 0.5F, 0, 0, 0, -1, colour, 0, 1},
@@ -189,9 +219,7 @@ void DrawFontText(int font, float size, const std::string& text, float x, float 
 }
 
 void FreeFonts() {
-  for (auto& font : Font.FontTextures) {
-    for (TTextureRef& t : font) t.reset();
-  }
+  FreeFontTextures();
   for (TVertexBufferRef& quad : Font.GlyphQuads) quad.reset();
 }
 

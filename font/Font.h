@@ -32,6 +32,7 @@ struct TFontState {
   // its layer.
   std::array<TVertexBufferRef, 2> GlyphQuads;
   std::size_t LastQuad = 0;  // the one written or used last
+  bool Pending = false;      // the glyphs are to be cut when text is first drawn
 };
 
 extern TFontState Font;
@@ -64,6 +65,10 @@ void InitGlyphQuad();
 // Cuts data/fonts/font1.bmp .. font4.bmp into the glyph textures. Raises InOutError naming the
 // file when one is missing, unreadable, or smaller than the glyph layout (1613 x 64).
 void LoadFonts();
+// LoadFonts for the start-up, whose first screen has no text: when every font file opens whole as
+// a plain bitmap (PlainBitmap.h) of the glyph layout's size, the glyphs are cut when text is
+// first drawn; otherwise LoadFonts runs now, and a damaged file stops the start-up as it would.
+void LoadFontsWhenDrawn();
 // Draws text with its left edge at x, centred on y, at depth z, in font 1..4 and size (one size
 // unit makes one bitmap column 1/300 of a world unit), with opacity alpha 0..255.
 void DrawFontText(int font, float size, const std::string& text, float x, float y, float z,

@@ -2,11 +2,19 @@
 // loaders use them where they need the pixels themselves rather than a texture.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vz {
+
+// Four times the width and height of the game's largest picture; a picture for a 4K screen fits.
+inline constexpr int kMaxPictureSide = 4096;
+// The most bytes a picture's file may hold: the largest picture's pixels at four bytes each, and
+// room for its header.
+inline constexpr std::size_t kMaxPictureFileBytes =
+    std::size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (std::size_t{1} << 20);
 
 struct TPicture {
   int Width = 0, Height = 0;
@@ -27,6 +35,9 @@ TPicture LoadPicture(const std::string& path);
 // comparing them would take its time (seconds an input under the sanitizers) from exploring
 // what the decoders do with a picture's bytes. The game never calls it.
 void LimitPictureSide(int side);
+// The most pixels on a side of a picture the loaders take: kMaxPictureSide, unless
+// LimitPictureSide lowered it.
+int PictureSideLimit();
 // Writes a picture as a 24-bit Windows bitmap, safely (old file or new, never a damaged one).
 // Raises InOutError on failure.
 void SaveBmp(const std::string& path, const TPicture& picture);

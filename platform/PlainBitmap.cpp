@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+#include "platform/Picture.h"
+
 namespace vz {
 
 namespace {
@@ -32,8 +34,9 @@ bool ReadAt(int fd, std::uint64_t offset, std::uint8_t* out, std::size_t size) {
 
 }  // namespace
 
-std::optional<TPlainBitmap> TPlainBitmap::Open(const std::string& path, int maxSide,
-                                               std::uint64_t maxBytes) {
+std::optional<TPlainBitmap> TPlainBitmap::Open(const std::string& path) {
+  const int maxSide = PictureSideLimit();
+  const std::uint64_t maxBytes = kMaxPictureFileBytes;
   TPlainBitmap bitmap;
   // Opened without waiting, as every data file is: a FIFO is not one.
   bitmap.fd_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

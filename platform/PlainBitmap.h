@@ -15,9 +15,8 @@ namespace vz {
 class TPlainBitmap {
  public:
   // The bitmap at `path`, open for reading; empty when it is not such a file, or is larger than
-  // maxSide pixels on a side or than maxBytes. Never throws.
-  static std::optional<TPlainBitmap> Open(const std::string& path, int maxSide,
-                                          std::uint64_t maxBytes);
+  // the picture loaders take (Picture.h). Never throws.
+  static std::optional<TPlainBitmap> Open(const std::string& path);
   ~TPlainBitmap();
   TPlainBitmap(TPlainBitmap&& other) noexcept;
   TPlainBitmap& operator=(TPlainBitmap&&) = delete;

@@ -107,6 +107,25 @@ class FontTest : public ::testing::Test {
   void SetUp() override { Device().ClearRecord(); }
 };
 
+// The start-up's fonts, whole plain bitmaps all four, are cut into glyphs when text is first
+// drawn, and then draw with the same glyphs as fonts loaded at once.
+TEST_F(FontTest, FontsWholeAtTheStartAreCutWhenTextIsFirstDrawn) {
+  const TTexture* loadedAtOnce = Font.FontTextures[2][GlyphOf('Q')].get();
+  ASSERT_NE(loadedAtOnce, nullptr);
+  const int width = loadedAtOnce->Width();
+  const fs::path old = fs::current_path();
+  fs::current_path(VZ_GAME_DIR);
+  LoadFontsWhenDrawn();
+  EXPECT_EQ(Font.FontTextures[2][GlyphOf('Q')], nullptr) << "cut at the start";
+  DrawFontText(2, 10, "Q", 0, 0, 0, 240);
+  fs::current_path(old);
+  const auto texts = DrawnTexts();
+  ASSERT_EQ(texts.size(), 1U);
+  EXPECT_EQ(texts[0].Glyphs, "Q");
+  ASSERT_NE(Font.FontTextures[2][GlyphOf('Q')], nullptr);
+  EXPECT_EQ(Font.FontTextures[2][GlyphOf('Q')]->Width(), width);
+}
+
 TEST_F(FontTest, GlyphsMapAndThePenAdvancesByTheirWidths) {
   DrawFontText(1, 10, "abc", 0, 0, 0, 240);
   DrawFontText(1, 10, "ABC", 0, 0, 0, 240);

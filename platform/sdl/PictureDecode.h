@@ -15,24 +15,14 @@
 #include <memory>
 #include <string>
 
-namespace vz {
+#include "platform/Picture.h"
 
-// Four times the width and height of the game's largest picture; a picture for a 4K screen fits.
-inline constexpr int kMaxPictureSide = 4096;
+namespace vz {
 
 struct TSurfaceFree {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using TSurface = std::unique_ptr<SDL_Surface, TSurfaceFree>;
-
-// The most bytes a picture's file may hold: the largest picture's pixels at four bytes each, and
-// room for its header.
-inline constexpr std::size_t kMaxPictureFileBytes =
-    std::size_t{kMaxPictureSide} * kMaxPictureSide * 4 + (std::size_t{1} << 20);
-
-// The most pixels on a side of a picture the loaders take: kMaxPictureSide, unless
-// LimitPictureSide lowered it.
-int PictureSideLimit();
 
 // The picture at `path` as its decoder gives it; empty when it is missing, is no regular file
 // (read as every data file, see Files.h), cannot be decoded or is too large, with the reason in

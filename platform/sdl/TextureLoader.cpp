@@ -94,8 +94,7 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
   };
 
   // The game's own pictures are plain bitmaps: read a band at a time, straight into the texture.
-  if (std::optional<TPlainBitmap> plain =
-          TPlainBitmap::Open(path, PictureSideLimit(), kMaxPictureFileBytes)) {
+  if (std::optional<TPlainBitmap> plain = TPlainBitmap::Open(path)) {
     if (const TResult created = make(plain->Width(), plain->Height()); Failed(created))
       return created;
     if (!WritePicture(
