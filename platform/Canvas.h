@@ -1,7 +1,7 @@
 // The window's own canvas, for what is shown before the render device exists ("Loading..."):
 // a line of text in a plain built-in pixel face, painted over the whole window. It is made of
-// cleared rectangles alone, so that it needs no shader: the game's first picture comes before the
-// driver has compiled anything.
+// cleared rectangles alone: the game's first picture needs no program of the game's to be
+// compiled, nor a picture the size of the window to be made and uploaded.
 #pragma once
 
 #include <string>
