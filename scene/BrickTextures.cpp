@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #include "platform/Errors.h"
 #include "platform/Picture.h"
@@ -13,6 +15,9 @@ namespace vz {
 CheckedArray<TTextureRef, 1, 8> BrickTextures;
 
 namespace {
+
+// The picture the textures are made of: read by InitBrickTextures, kept for the textures to come.
+std::optional<TPicture> g_brickPicture;
 
 struct TFactors {
   float R, G, B;
@@ -67,34 +72,40 @@ std::uint32_t BrickTexel(int k, TFormat format, std::uint8_t r, std::uint8_t g, 
 }
 
 void InitBrickTextures() {
-  const TPicture picture = LoadPicture(kBrickPictureFile);
+  TPicture picture = LoadPicture(kBrickPictureFile);
   if (picture.Width > kMaxBrickPictureWidth) {
     throw InOutError(std::string(kBrickPictureFile) + ": the picture is wider than " +
                      std::to_string(kMaxBrickPictureWidth) + " pixels");
   }
+  for (TTextureRef& t : BrickTextures) t.reset();
+  g_brickPicture = std::move(picture);
+}
+
+const TTextureRef& BrickTexture(int k) {
+  TTextureRef& texture = BrickTextures[k];
+  if (texture || !g_brickPicture) return texture;
+  const TPicture& picture = *g_brickPicture;
   const TFormat format = Gpu.TextureFormat;
   const int size = TexelSize(format);
-  for (int k = 1; k <= 8; ++k) {
-    BrickTextures[k].reset();
-    if (Failed(Gpu.Device->CreateTexture(picture.Width, picture.Height, format, &BrickTextures[k])))
-      continue;
-    TLockedRect locked;
-    if (Failed(BrickTextures[k]->LockRect(&locked))) continue;
-    const TFactors& f = kBrickColourFactors[k];
-    const auto red = TintTable(f.R), green = TintTable(f.G), blue = TintTable(f.B);
-    for (int y = 0; y < picture.Height; ++y) {
-      // The texture holds the picture bottom row first.
-      std::uint8_t* row =
-          locked.Bits + static_cast<std::ptrdiff_t>(picture.Height - 1 - y) * locked.Pitch;
-      for (int x = 0; x < picture.Width; ++x) {
-        const std::uint8_t* p = picture.Pixel(x, y);
-        const std::uint32_t texel = PackTexel(format, red[p[0]], green[p[1]], blue[p[2]]);
-        std::memcpy(row + static_cast<std::ptrdiff_t>(x) * size, &texel,
-                    static_cast<std::size_t>(size));
-      }
+  if (Failed(Gpu.Device->CreateTexture(picture.Width, picture.Height, format, &texture)))
+    return texture;
+  TLockedRect locked;
+  if (Failed(texture->LockRect(&locked))) return texture;
+  const TFactors& f = kBrickColourFactors[k];
+  const auto red = TintTable(f.R), green = TintTable(f.G), blue = TintTable(f.B);
+  for (int y = 0; y < picture.Height; ++y) {
+    // The texture holds the picture bottom row first.
+    std::uint8_t* row =
+        locked.Bits + static_cast<std::ptrdiff_t>(picture.Height - 1 - y) * locked.Pitch;
+    for (int x = 0; x < picture.Width; ++x) {
+      const std::uint8_t* p = picture.Pixel(x, y);
+      const std::uint32_t texel = PackTexel(format, red[p[0]], green[p[1]], blue[p[2]]);
+      std::memcpy(row + static_cast<std::ptrdiff_t>(x) * size, &texel,
+                  static_cast<std::size_t>(size));
     }
-    BrickTextures[k]->UnlockRect();
   }
+  texture->UnlockRect();
+  return texture;
 }
 
 }  // namespace vz

@@ -63,7 +63,7 @@ void DrawBrick(TBrick& brick) {
   // The quality setting takes effect at the next frame for every brick.
   brick.ModelIndex = Scene.BrickQuality;
   if (!Gpu.Device) return;
-  DrawTextured(Models.ModelDescriptions[brick.ModelIndex], BrickTextures[brick.TextureNumber],
+  DrawTextured(Models.ModelDescriptions[brick.ModelIndex], BrickTexture(brick.TextureNumber),
                brick.World);
 }
 

@@ -340,9 +340,10 @@ TEST_F(SceneTest, BrickTexturesTintThePictureEightWays) {
   fs::current_path(dir_);
   InitBrickTextures();
   fs::current_path(old);
-  EXPECT_EQ(BrickTextures[1]->TexelColor(0, 1), 0xFFFF0000U);
-  EXPECT_EQ(BrickTextures[1]->TexelColor(0, 0), 0xFF0000FFU);
-  EXPECT_EQ(BrickTextures[3]->TexelColor(0, 1), 0xFF000000U);
+  EXPECT_EQ(BrickTextures[1], nullptr) << "made when first drawn";
+  EXPECT_EQ(BrickTexture(1)->TexelColor(0, 1), 0xFFFF0000U);
+  EXPECT_EQ(BrickTexture(1)->TexelColor(0, 0), 0xFF0000FFU);
+  EXPECT_EQ(BrickTexture(3)->TexelColor(0, 1), 0xFF000000U);
   for (TTextureRef& t : BrickTextures) t.reset();
 }
 
