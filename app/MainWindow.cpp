@@ -128,9 +128,8 @@ int TMainWindow::Run() {
   OnCreate();
   // Nobody hears a headless run: its themes run their course without being synthesized.
   Music.Synthesized = !options_.Headless || options_.HeadlessMusic;
-  // Made while the window is.
-  PrepareAudio(Music.Synthesized);
   TWindowOptions w;
+  w.WhileMade = [] { PrepareAudio(Music.Synthesized); };
   w.Title = kApplicationTitle;
   w.Caption = kCaption;
   w.FullScreen = fullScreen_;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +24,11 @@ struct TWindowOptions {
   int ClientHeight = 528;
   bool FullScreen = false;  // borderless, covering the screen
   bool Headless = false;    // SDL's offscreen video and dummy audio drivers; never shown
+  // Called once the video system has started, right before the window and its OpenGL context
+  // are made, which is most of Create's time: work begun here runs beside that. Work begun
+  // earlier would slow the start itself: it reads the keyboard's compose table a character at a
+  // time, and once a second thread runs, every such read takes a lock.
+  std::function<void()> WhileMade;
 };
 
 struct TWindowEvent {

@@ -287,6 +287,7 @@ std::unique_ptr<TWindow> TWindow::Create(const TWindowOptions& options, std::str
     *error = std::string("cannot start the video system: ") + SDL_GetError();
     return nullptr;
   }
+  if (options.WhileMade) options.WhileMade();
   // The frame is drawn at the window's size: full screen, the screen's. Decided before the
   // controllers' subsystem may start threads that read the environment.
   SDL_DisplayMode screen{};
