@@ -29,6 +29,7 @@
 #include "platform/Errors.h"
 #include "platform/Files.h"
 #include "platform/Memory.h"
+#include "platform/ProcessEnd.h"
 #include "platform/Random.h"
 #include "platform/Terminal.h"
 #include "platform/TouchControls.h"
@@ -179,14 +180,19 @@ int TMainWindow::Run() {
     automation_.FrameTimed(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
             .count());
-    if (!options_.TimeDemo) PaceFrame(started);
+    // The frame that ends the run has no next frame to wait for.
+    if (!options_.TimeDemo && !closing_) PaceFrame(started);
     if (frames_ > frame) automation_.AfterFrame(*this, frame);
   }
   automation_.RecordQuit(frames_ > 0 ? frames_ - 1 : 0);
   OnDestroy();
   automation_.Finish(&exitCode_);
   SetKeyboardSource(nullptr);
-  window_.reset();
+  if (options_.EndsProcess) {
+    LeaveWindowToProcessEnd(std::move(window_));
+  } else {
+    window_.reset();
+  }
   try {
     WriteTimingReport();
   } catch (const std::exception& e) {

@@ -26,6 +26,9 @@ struct TRunOptions {
   std::string Replay;           // watch this game's demo, then end (headless: check it replays)
   bool TimeDemo = false;        // run the script as fast as possible and report timings
   bool BackgroundOnly = false;  // draw only the background: the floor a timing run compares with
+  // The process ends when the run does: the window is left to the process's end
+  // (LeaveWindowToProcessEnd) rather than closed.
+  bool EndsProcess = false;
   std::optional<std::uint32_t> ClockStartGiven;  // --clock-start
   // Called before each frame's key poll, after the script's events: an automatic player's turn
   // to press keys (KeyEvent) and type (TypedCharacter).

@@ -216,6 +216,7 @@ int RunGame(int argc, char** argv) {
 
   // Started with hang-ups ignored (nohup), the game keeps ignoring them.
   if (std::signal(SIGHUP, HangUp) == SIG_IGN) std::signal(SIGHUP, SIG_IGN);
+  run.EndsProcess = true;
   vz::TMainWindow window(run);
   return window.Run();
 }

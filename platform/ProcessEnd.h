@@ -4,10 +4,21 @@
 // when the program says so.
 #pragma once
 
+#include <memory>
+
 namespace vz {
+
+class TWindow;
 
 // Called once, with what main returns: returns `status` for main to return on the desktop; in a
 // browser ends the program there and then, handing `status` to the page (Module.onExit).
 int EndProcess(int status);
+
+// The window of a run after which the process ends. On the desktop it is left as it is, its
+// OpenGL context with it, for the process's end to take away: the display server closes a
+// window whose program has ended, and the driver's memory goes with the process, so closing
+// them first would only hold up the end by a few milliseconds. In a browser, where the page may
+// start another run on the same canvas, it is closed at once.
+void LeaveWindowToProcessEnd(std::unique_ptr<TWindow> window);
 
 }  // namespace vz

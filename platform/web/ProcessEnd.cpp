@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include "platform/Window.h"
+
 namespace vz {
 
 namespace {
@@ -16,6 +18,8 @@ EM_JS(void, TellPageTheRunEnded, (int status), {
 // clang-format on
 
 }  // namespace
+
+void LeaveWindowToProcessEnd(std::unique_ptr<TWindow> window) { window.reset(); }
 
 int EndProcess(int status) {
   TellPageTheRunEnded(status);
