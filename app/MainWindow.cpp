@@ -130,7 +130,10 @@ int TMainWindow::Run() {
   // Nobody hears a headless run: its themes run their course without being synthesized.
   Music.Synthesized = !options_.Headless || options_.HeadlessMusic;
   TWindowOptions w;
-  w.WhileMade = [] { PrepareAudio(Music.Synthesized); };
+  w.WhileMade = [] {
+    PrepareAudio(Music.Synthesized);
+    ReadMenuPicturesAhead();
+  };
   w.Title = kApplicationTitle;
   w.Caption = kCaption;
   w.FullScreen = fullScreen_;

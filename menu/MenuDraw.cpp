@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 #include "audio/Music.h"
 #include "audio/Sound.h"
@@ -64,39 +66,51 @@ void Swing(float& angle, float& dir, float bound) {
   }
 }
 
+// The pictures of a set, a group at a time: visit(files, the texture of the first, colour key),
+// the group's files filling the textures from that one on.
+template <typename Visit>
+void VisitMenuPictures(TMenuPictureSet set, Visit visit) {
+  TMenuGraphics& mg = MenuGraphics;
+  switch (set) {
+    case SetBackground:
+      visit({kMenuBackgroundBitmap}, &mg.BackgroundTexture, kNoColorKey);
+      break;
+    case SetTitle:
+      visit({"textures/name.bmp"}, &mg.TitleTexture, kOpaqueWhiteKey);
+      break;
+    case SetMainLabels:
+      visit({"textures/newgame.bmp", "textures/options.bmp", "textures/highscores.bmp",
+             "textures/help.bmp", "textures/exit.bmp"},
+            &mg.MainPictures[1], kNoColorKey);
+      break;
+    case SetOptionLabels:
+      visit({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
+             "textures/quality.bmp", "textures/return.bmp"},
+            &mg.OptionPictures[1], kNoColorKey);
+      visit({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp", "textures/medium.bmp",
+             "textures/high.bmp", "textures/stripe.bmp"},
+            &mg.ValuePictures[1], kOpaqueWhiteKey);
+      break;
+    case SetTypeLabels:
+      visit({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
+             "textures/plumix4.bmp", "textures/return2.bmp"},
+            &mg.TypePictures[1], kNoColorKey);
+      break;
+    default:
+      break;
+  }
+}
+
+// The sets of the menu's first screen.
+constexpr TMenuPictureSet kFirstScreenSets[] = {SetMainLabels, SetTitle, SetBackground};
+
 // Loads a set of the menu's pictures, unless its load was tried already.
 void HoldMenuPictures(TMenuPictureSet set) {
   TMenuGraphics& mg = MenuGraphics;
   if (mg.Held[set]) return;
   mg.Held[set] = true;
-  switch (set) {
-    case SetBackground:
-      LoadPictureTextures({kMenuBackgroundBitmap}, &mg.BackgroundTexture, kNoColorKey);
-      break;
-    case SetTitle:
-      LoadPictureTextures({"textures/name.bmp"}, &mg.TitleTexture, kOpaqueWhiteKey);
-      break;
-    case SetMainLabels:
-      LoadPictureTextures({"textures/newgame.bmp", "textures/options.bmp",
-                           "textures/highscores.bmp", "textures/help.bmp", "textures/exit.bmp"},
-                          &mg.MainPictures[1], kNoColorKey);
-      break;
-    case SetOptionLabels:
-      LoadPictureTextures({"textures/sound.bmp", "textures/music.bmp", "textures/rotation.bmp",
-                           "textures/quality.bmp", "textures/return.bmp"},
-                          &mg.OptionPictures[1], kNoColorKey);
-      LoadPictureTextures({"textures/cw.bmp", "textures/ccw.bmp", "textures/low.bmp",
-                           "textures/medium.bmp", "textures/high.bmp", "textures/stripe.bmp"},
-                          &mg.ValuePictures[1], kOpaqueWhiteKey);
-      break;
-    case SetTypeLabels:
-      LoadPictureTextures({"textures/plumix1.bmp", "textures/plumix2.bmp", "textures/plumix3.bmp",
-                           "textures/plumix4.bmp", "textures/return2.bmp"},
-                          &mg.TypePictures[1], kNoColorKey);
-      break;
-    default:
-      break;
-  }
+  VisitMenuPictures(set, [](std::initializer_list<const char*> files, TTextureRef* first,
+                            TColor colorKey) { LoadPictureTextures(files, first, colorKey); });
 }
 
 void DrawTitle() {
@@ -281,9 +295,20 @@ TResult InitPanelQuad() {
   return kResultOk;
 }
 
+void ReadMenuPicturesAhead() {
+  std::vector<TPictureAhead> pictures;
+  for (TMenuPictureSet set : kFirstScreenSets) {
+    VisitMenuPictures(set,
+                      [&](std::initializer_list<const char*> files, TTextureRef*, TColor colorKey) {
+                        for (const char* file : files) pictures.push_back({file, colorKey});
+                      });
+  }
+  ReadPicturesAhead(std::move(pictures));
+}
+
 void LoadMenuPictures() {
   ForgetMenuPictures();
-  for (TMenuPictureSet set : {SetMainLabels, SetTitle, SetBackground}) HoldMenuPictures(set);
+  for (TMenuPictureSet set : kFirstScreenSets) HoldMenuPictures(set);
 }
 
 void ForgetMenuPictures() {

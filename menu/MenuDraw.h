@@ -50,6 +50,9 @@ extern TMenuGraphics MenuGraphics;
 
 // Creates and fills PanelQuad on the current device.
 TResult InitPanelQuad();
+// Begins reading the pictures of the menu's first screen beside the main thread
+// (ReadPicturesAhead), for LoadMenuPictures to take.
+void ReadMenuPicturesAhead();
 // Release and load the menu's first screen: the main page's labels, the title and the
 // background. The other pages' pictures are released, to be loaded when they are first drawn.
 void LoadMenuPictures();

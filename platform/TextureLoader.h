@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/RenderDevice.h"
 
@@ -22,5 +23,18 @@ inline constexpr TColor kOpaqueWhiteKey = 0xFFFFFFFFU;
 // with the reason in *error when error is not null. Nothing is thrown.
 TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFormat format,
                             TColor colorKey, TTextureRef* texture, std::string* error = nullptr);
+
+// A picture to read ahead, and the colour key its texture is to have.
+struct TPictureAhead {
+  std::string Path;
+  TColor ColorKey = kNoColorKey;
+};
+// Begins reading the game's own plain bitmaps among `pictures` beside the main thread
+// (Background.h), each converted whole into the texels of an A8R8G8B8 texture with its key:
+// LoadTextureFromFile, asked for one of them as such a texture with the same key, then only
+// hands the texels over (waiting for the reading if it is not done). Whatever cannot be read
+// ahead so, LoadTextureFromFile reads as always, and names what is wrong with it there. Each
+// picture is taken once; a new call forgets whatever the last one read and was not taken.
+void ReadPicturesAhead(std::vector<TPictureAhead> pictures);
 
 }  // namespace vz

@@ -894,6 +894,46 @@ TEST(TextureLoader, BitmapLoadsTopRowFirstAndTheKeyClearsOpaqueWhite) {
   }
 }
 
+TEST(TextureLoader, APictureReadAheadBecomesTheTextureItsFileWouldHaveMade) {
+  TRecordingDevice device;
+  const TTempFile keyed("bmp"), plain("bmp"), garbage("bmp");
+  WritePicture(keyed.Path(), 3, 2, {kRed, kWhite, kBrick, kBlack, kNearWhite, kWhite});
+  WritePicture(plain.Path(), 2, 1, {kBrick, kWhite});
+  std::ofstream(garbage.Path()) << "BM this is not a picture";
+  const auto load = [&](const std::string& path, TFormat format, TColor key, std::string* error) {
+    TTextureRef texture;
+    std::vector<TColor> texels;
+    if (Failed(LoadTextureFromFile(device, path, format, key, &texture, error))) return texels;
+    for (int y = 0; y < texture->Height(); ++y) {
+      for (int x = 0; x < texture->Width(); ++x) texels.push_back(texture->TexelColor(x, y));
+    }
+    return texels;
+  };
+  std::string error;
+  const std::vector<TColor> keyedTexels =
+      load(keyed.Path(), FormatA8R8G8B8, kOpaqueWhiteKey, &error);
+  const std::vector<TColor> plainTexels = load(plain.Path(), FormatA8R8G8B8, kNoColorKey, &error);
+  const std::vector<TColor> plainIn16 = load(plain.Path(), FormatA4R4G4B4, kNoColorKey, &error);
+
+  ReadPicturesAhead({{keyed.Path(), kOpaqueWhiteKey},
+                     {plain.Path(), kNoColorKey},
+                     {garbage.Path(), kNoColorKey}});
+  // Asked in another format, a picture is read from its file as always; the first load waits
+  // for the reading ahead to end.
+  EXPECT_EQ(load(plain.Path(), FormatA4R4G4B4, kNoColorKey, &error), plainIn16);
+  EXPECT_EQ(load(plain.Path(), FormatA8R8G8B8, kNoColorKey, &error), plainTexels);
+  // What was read ahead needs its file no more, and is taken once.
+  std::remove(keyed.Path().c_str());
+  EXPECT_EQ(load(keyed.Path(), FormatA8R8G8B8, kOpaqueWhiteKey, &error), keyedTexels);
+  error.clear();
+  EXPECT_TRUE(load(keyed.Path(), FormatA8R8G8B8, kOpaqueWhiteKey, &error).empty());
+  EXPECT_NE(error.find(keyed.Path()), std::string::npos) << error;
+  // A file that could not be read ahead is named when it is loaded.
+  error.clear();
+  EXPECT_TRUE(load(garbage.Path(), FormatA8R8G8B8, kNoColorKey, &error).empty());
+  EXPECT_NE(error.find(garbage.Path()), std::string::npos) << error;
+}
+
 TEST(TextureLoader, TargaKeepsItsAlphaAndJpegItsColours) {
   TRecordingDevice device;
   const TColor glow = ColorArgb(128, 255, 200, 100);

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <optional>
+#include <span>
+#include <utility>
 #include <vector>
 
+#include "platform/Background.h"
 #include "platform/PlainBitmap.h"
 #include "platform/sdl/PictureDecode.h"
 
@@ -27,18 +31,18 @@ void WriteTexel(std::uint8_t* at, int size, std::uint32_t texel) {
 }
 
 // Rows of this many texels are converted and handed to the texture at a time: the texels of a
-// whole picture are never held in memory beside the texture's own.
+// whole picture are never held in memory beside the texture's own (only a picture read ahead is
+// held whole, until its texture takes it).
 constexpr std::size_t kBandTexels = 1 << 16;
 
-// Fills `texture` with the picture whose row y `row(y)` gives, `pixelSize` bytes a pixel read by
-// `colorAt`, after readRows(first, count) has made rows first .. first + count - 1 readable.
+// Converts the width x height picture whose row y `row(y)` gives, `pixelSize` bytes a pixel read
+// by `colorAt`, after readRows(first, count) has made rows first .. first + count - 1 readable,
+// into texels of `format`, handing them on a band at a time: put(first, texels of whole rows).
 // Every pixel equal to colorKey becomes 0. False when readRows fails.
-template <typename ReadRows, typename RowAt, typename ColorAt>
-bool WritePicture(TTexture& texture, TColor colorKey, int pixelSize, ReadRows readRows, RowAt row,
-                  ColorAt colorAt) {
-  const int width = texture.Width(), height = texture.Height();
-  const TFormat format = texture.Format();
-  const auto pitch = static_cast<std::size_t>(texture.Pitch());
+template <typename ReadRows, typename RowAt, typename ColorAt, typename Put>
+bool ConvertPicture(int width, int height, TFormat format, TColor colorKey, int pixelSize,
+                    ReadRows readRows, RowAt row, ColorAt colorAt, Put put) {
+  const auto pitch = static_cast<std::size_t>(width * TexelSize(format));
   const int band = static_cast<int>(std::max<std::size_t>(1, kBandTexels / std::size_t(width)));
   std::vector<std::uint8_t> texels;
   // A loop of its own for each layout and format, so that the compiler makes every one a tight
@@ -69,9 +73,19 @@ bool WritePicture(TTexture& texture, TColor colorKey, int pixelSize, ReadRows re
                    EncodeTexel(format, pixel));
       });
     }
-    texture.WriteRows(first, texels);
+    put(first, std::span<const std::uint8_t>(texels));
   }
   return true;
+}
+
+// Fills `texture` with the picture ConvertPicture reads, at the texture's size and in its format.
+template <typename ReadRows, typename RowAt, typename ColorAt>
+bool WritePicture(TTexture& texture, TColor colorKey, int pixelSize, ReadRows readRows, RowAt row,
+                  ColorAt colorAt) {
+  return ConvertPicture(
+      texture.Width(), texture.Height(), texture.Format(), colorKey, pixelSize, readRows, row,
+      colorAt,
+      [&](int first, std::span<const std::uint8_t> texels) { texture.WriteRows(first, texels); });
 }
 
 // Blue, green, red in that order (a BMP's, and a JPEG's as SDL decodes it): the bytes of a
@@ -80,7 +94,58 @@ TColor BlueGreenRed(const std::uint8_t* at) {
   return 0xFF000000U | at[0] | static_cast<TColor>(at[1]) << 8 | static_cast<TColor>(at[2]) << 16;
 }
 
+// A picture read ahead: the whole texels of its A8R8G8B8 texture, top row first.
+struct TReadAhead {
+  std::string Path;
+  TColor ColorKey = kNoColorKey;
+  int Width = 0, Height = 0;
+  std::vector<std::uint8_t> Texels;
+};
+
+// Being read (ReadPicturesAhead), then read and not yet taken; both touched by the main thread
+// only.
+std::future<std::vector<TReadAhead>> g_reading;
+std::vector<TReadAhead> g_read;
+
+// The picture at `path` as a texture of `format` keyed with colorKey, if it was read ahead so.
+std::optional<TReadAhead> TakeReadAhead(const std::string& path, TFormat format, TColor colorKey) {
+  if (g_reading.valid()) g_read = g_reading.get();
+  if (format != FormatA8R8G8B8) return std::nullopt;
+  const auto found = std::find_if(g_read.begin(), g_read.end(), [&](const TReadAhead& p) {
+    return p.Path == path && p.ColorKey == colorKey;
+  });
+  if (found == g_read.end()) return std::nullopt;
+  std::optional<TReadAhead> taken(std::move(*found));
+  g_read.erase(found);
+  return taken;
+}
+
 }  // namespace
+
+void ReadPicturesAhead(std::vector<TPictureAhead> pictures) {
+  if (g_reading.valid()) g_reading.wait();
+  g_read.clear();
+  g_reading = std::async(BackgroundLaunch(), [pictures = std::move(pictures)] {
+    std::vector<TReadAhead> read;
+    for (const TPictureAhead& p : pictures) {
+      std::optional<TPlainBitmap> plain = TPlainBitmap::Open(p.Path);
+      if (!plain) continue;
+      TReadAhead ahead{p.Path, p.ColorKey, plain->Width(), plain->Height(), {}};
+      ahead.Texels.reserve(static_cast<std::size_t>(ahead.Width) *
+                           static_cast<std::size_t>(ahead.Height) * 4);
+      if (ConvertPicture(
+              ahead.Width, ahead.Height, FormatA8R8G8B8, p.ColorKey, 3,
+              [&](int first, int count) { return plain->ReadRows(first, count); },
+              [&](int y) { return plain->Row(y); }, BlueGreenRed,
+              [&](int, std::span<const std::uint8_t> texels) {
+                ahead.Texels.insert(ahead.Texels.end(), texels.begin(), texels.end());
+              })) {
+        read.push_back(std::move(ahead));
+      }
+    }
+    return read;
+  });
+}
 
 TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFormat format,
                             TColor colorKey, TTextureRef* texture, std::string* error) {
@@ -92,6 +157,13 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
     if (Failed(created)) Fail(created, error, path + ": the device refuses the texture");
     return created;
   };
+
+  if (std::optional<TReadAhead> ahead = TakeReadAhead(path, format, colorKey)) {
+    if (const TResult created = make(ahead->Width, ahead->Height); Failed(created)) return created;
+    made->WriteRows(0, ahead->Texels);
+    *texture = std::move(made);
+    return kResultOk;
+  }
 
   // The game's own pictures are plain bitmaps: read a band at a time, straight into the texture.
   if (std::optional<TPlainBitmap> plain = TPlainBitmap::Open(path)) {
