@@ -130,10 +130,7 @@ int TMainWindow::Run() {
   // Nobody hears a headless run: its themes run their course without being synthesized.
   Music.Synthesized = !options_.Headless || options_.HeadlessMusic;
   TWindowOptions w;
-  w.WhileMade = [] {
-    PrepareAudio(Music.Synthesized);
-    ReadMenuPicturesAhead();
-  };
+  w.WhileMade = ReadMenuPicturesAhead;
   w.Title = kApplicationTitle;
   w.Caption = kCaption;
   w.FullScreen = fullScreen_;
@@ -142,8 +139,6 @@ int TMainWindow::Run() {
   w.Headless = options_.Headless;
   std::string error;
   window_ = TWindow::Create(w, &error);
-  if (window_ && !window_->SetIcon(kIconFile, &error))
-    PrintMessage(error + " (the window shows the desktop's own picture)");
   if (!window_) {
     // The renderer cannot be made: say what is missing, then end.
     const bool noVideo = error.rfind("cannot", 0) == 0;
@@ -156,6 +151,10 @@ int TMainWindow::Run() {
         options_.Headless);
     return 1;
   }
+  // Made while the first screen is (AudioStartup.h).
+  PrepareAudio(Music.Synthesized);
+  if (!window_->SetIcon(kIconFile, &error))
+    PrintMessage(error + " (the window shows the desktop's own picture)");
   SetKeyboardSource(&keyboard_);
 
   while (!closing_) {

@@ -26,6 +26,7 @@ std::future<TAudioAhead> g_ahead;
 
 void PrepareAudio(bool synthesized) {
   g_ahead = std::async(BackgroundLaunch(), [synthesized] {
+    LoadAudioDeviceLibrary();
     TAudioAhead ahead;
     ahead.Waves = ReadWaves();
     ahead.Synth.Synth = MakeMusicSynth(kAudioDeviceRate, synthesized, &ahead.Synth.Error);

@@ -21,9 +21,11 @@ TAudioStart StartAudio();
 // Begins, beside the main thread (Background.h), what StartAudio needs of the files and of the
 // synthesizer, neither of which needs the audio device or the settings: the effects read and
 // checked (ReadWaves) and the music synthesizer made for the device's rate (with its effects off
-// unless `synthesized`). A run calls it as it starts, so that this is done while its window is
-// made; StartAudio then takes it, waiting for it if it is not done yet, and does itself whatever
-// was not made. Nothing is said on the terminal or in the debug log before StartAudio.
+// unless `synthesized`), the libraries both are made with loaded first. A run calls it once its
+// window is made, so that this is done while the first screen is being prepared (loading
+// libraries while the window is made would keep the window's own loading of the OpenGL driver
+// waiting); StartAudio then takes it, waiting for it if it is not done yet, and does itself
+// whatever was not made. Nothing is said on the terminal or in the debug log before StartAudio.
 void PrepareAudio(bool synthesized);
 
 // ReleaseMusic, then ReleaseSound. Safe when nothing was started.

@@ -2,7 +2,8 @@
 # (cmake/Install.cmake); scripts/package does it all, as a packager would. Its dependencies are
 # read from the libraries the executable links (dpkg-shlibdeps), plus what the game opens only at
 # run time: the OpenGL and EGL libraries libepoxy loads, Mesa's drivers (software rendering
-# without a GPU, and headless runs) and the General MIDI SoundFont the music plays with.
+# without a GPU, and headless runs), the General MIDI SoundFont the music plays with, and SDL2_mixer
+# and FluidSynth, which the game loads as its audio starts.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME vexel-zuriz)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -27,6 +28,16 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1, libgl1-mesa-dri, fluid-soundfont-gm")
+# The libraries the game loads while it runs (platform/desktop/SharedLibrary.h) are no entries
+# of the executable's for the shared-library dependencies to find: their packages are added.
+foreach(soname IN ITEMS ${VZ_SDL2_MIXER_LIBRARY} ${VZ_FLUIDSYNTH_LIBRARY})
+  execute_process(COMMAND dpkg-query -S "*/${soname}" OUTPUT_VARIABLE owner ERROR_QUIET
+                  RESULT_VARIABLE failed)
+  if(failed OR NOT owner MATCHES "^([^:]+):")
+    message(FATAL_ERROR "no installed package holds ${soname}")
+  endif()
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${CMAKE_MATCH_1}")
+endforeach()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

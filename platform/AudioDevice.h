@@ -40,6 +40,9 @@ void CloseAudioDevice();
 // while the device's thread plays out two more blocks of the mix, about 46 ms of silence that
 // would only hold up the end.
 void LeaveAudioDeviceToProcessEnd();
+// Loads what the device is made with (the mixer's library), from any thread: a start does it
+// beside the main thread, so that OpenAudioDevice finds it loaded.
+void LoadAudioDeviceLibrary();
 // True from OpenAudioDevice to CloseAudioDevice, unless the device was abandoned.
 bool AudioDeviceOpen();
 // Frames per second of the mix (valid while the device is open).

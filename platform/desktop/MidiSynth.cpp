@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/Terminal.h"
+#include "platform/desktop/SharedLibrary.h"
 
 namespace vz {
 
@@ -36,6 +38,70 @@ constexpr double kReverbLevel = 0.7;
 // (what the two channels do not share is what a mono speaker loses).
 constexpr float kStereoWidth = 0.75F;
 
+// FluidSynth, and GLib, which it brings along, are loaded when the first synthesizer is made,
+// not with the program: their two dozen libraries would otherwise be mapped and linked before
+// the program's first line runs, on the way to the first frame, while the synthesizer is made
+// beside the start (PrepareAudio), and the loading with it.
+#define VZ_FLUID_FUNCTIONS(X)     \
+  X(delete_fluid_settings)        \
+  X(delete_fluid_sfloader)        \
+  X(delete_fluid_synth)           \
+  X(fluid_set_log_function)       \
+  X(fluid_settings_setint)        \
+  X(fluid_settings_setnum)        \
+  X(fluid_sfloader_set_callbacks) \
+  X(fluid_synth_add_sfloader)     \
+  X(fluid_synth_all_sounds_off)   \
+  X(fluid_synth_cc)               \
+  X(fluid_synth_channel_pressure) \
+  X(fluid_synth_chorus_on)        \
+  X(fluid_synth_get_polyphony)    \
+  X(fluid_synth_get_voicelist)    \
+  X(fluid_synth_key_pressure)     \
+  X(fluid_synth_noteoff)          \
+  X(fluid_synth_noteon)           \
+  X(fluid_synth_pitch_bend)       \
+  X(fluid_synth_program_change)   \
+  X(fluid_synth_reverb_on)        \
+  X(fluid_synth_set_bank_offset)  \
+  X(fluid_synth_sfcount)          \
+  X(fluid_synth_sfload)           \
+  X(fluid_synth_sfunload)         \
+  X(fluid_synth_system_reset)     \
+  X(fluid_synth_write_float)      \
+  X(fluid_voice_get_id)           \
+  X(g_log_set_default_handler)    \
+  X(new_fluid_defsfloader)        \
+  X(new_fluid_settings)           \
+  X(new_fluid_synth)
+
+struct TFluidLibrary {
+#define VZ_FLUID_MEMBER(name) decltype(&::name) name = nullptr;
+  VZ_FLUID_FUNCTIONS(VZ_FLUID_MEMBER)
+#undef VZ_FLUID_MEMBER
+};
+
+TFluidLibrary g_fluidLibrary;
+
+// Loads the library once; false, with the reason in *error, when it or one of its functions is
+// missing.
+bool LoadFluidLibrary(std::string* error) {
+  static std::once_flag once;
+  static std::string failure;
+  return LoadLibraryOnce(
+      once, failure, VZ_FLUIDSYNTH_LIBRARY, g_fluidLibrary,
+      [](void* library, TFluidLibrary& loaded, std::string* missing) {
+#define VZ_FLUID_LOAD(name) \
+  LibraryFunction(library, VZ_FLUIDSYNTH_LIBRARY, #name, &loaded.name, missing);
+        VZ_FLUID_FUNCTIONS(VZ_FLUID_LOAD)
+#undef VZ_FLUID_LOAD
+      },
+      error);
+}
+
+// The library's functions: valid once LoadFluidLibrary has succeeded.
+const TFluidLibrary& Fl() { return g_fluidLibrary; }
+
 // Warnings (an instrument missing from the SoundFont, say) would be printed for every note;
 // errors reach stderr as the program's own messages. So do those of FluidSynth's DLS reader
 // (libinstpatch), which go through GLib's log: GLib's debug and info lines stay unsaid, as its own
@@ -43,16 +109,16 @@ constexpr float kStereoWidth = 0.75F;
 void RouteFluidLog() {
   static std::once_flag once;
   std::call_once(once, [] {
-    g_log_set_default_handler(
+    Fl().g_log_set_default_handler(
         [](const gchar*, GLogLevelFlags level, const gchar* message, gpointer) {
           if ((level & (G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG)) != 0) return;
           PrintMessage(std::string("FluidSynth: ") + (message != nullptr ? message : ""));
         },
         nullptr);
     for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, nullptr, nullptr);
+      Fl().fluid_set_log_function(level, nullptr, nullptr);
     for (int level : {FLUID_PANIC, FLUID_ERR}) {
-      fluid_set_log_function(
+      Fl().fluid_set_log_function(
           level,
           [](int, const char* message, void*) {
             PrintMessage(std::string("FluidSynth: ") + (message != nullptr ? message : ""));
@@ -66,29 +132,29 @@ void Send(fluid_synth_t* synth, const TMidiEvent& e) {
   const int channel = e.Status & 0x0F;
   switch (e.Status & 0xF0) {
     case 0x80:
-      fluid_synth_noteoff(synth, channel, e.Data1);
+      Fl().fluid_synth_noteoff(synth, channel, e.Data1);
       break;
     case 0x90:
       if (e.Data2 == 0) {
-        fluid_synth_noteoff(synth, channel, e.Data1);
+        Fl().fluid_synth_noteoff(synth, channel, e.Data1);
       } else {
-        fluid_synth_noteon(synth, channel, e.Data1, e.Data2);
+        Fl().fluid_synth_noteon(synth, channel, e.Data1, e.Data2);
       }
       break;
     case 0xA0:
-      fluid_synth_key_pressure(synth, channel, e.Data1, e.Data2);
+      Fl().fluid_synth_key_pressure(synth, channel, e.Data1, e.Data2);
       break;
     case 0xB0:
-      fluid_synth_cc(synth, channel, e.Data1, e.Data2);
+      Fl().fluid_synth_cc(synth, channel, e.Data1, e.Data2);
       break;
     case 0xC0:
-      fluid_synth_program_change(synth, channel, e.Data1);
+      Fl().fluid_synth_program_change(synth, channel, e.Data1);
       break;
     case 0xD0:
-      fluid_synth_channel_pressure(synth, channel, e.Data1);
+      Fl().fluid_synth_channel_pressure(synth, channel, e.Data1);
       break;
     case 0xE0:
-      fluid_synth_pitch_bend(synth, channel, e.Data1 | e.Data2 << 7);
+      Fl().fluid_synth_pitch_bend(synth, channel, e.Data1 | e.Data2 << 7);
       break;
     default:
       break;
@@ -220,12 +286,14 @@ struct TMidiSynth::TFluid {
   std::vector<TRingingSoundFont> Ringing;
 
   ~TFluid() {
-    if (Synth != nullptr) delete_fluid_synth(Synth);
-    if (Settings != nullptr) delete_fluid_settings(Settings);
+    if (Synth != nullptr) Fl().delete_fluid_synth(Synth);
+    if (Settings != nullptr) Fl().delete_fluid_settings(Settings);
   }
 
   // Unloads a SoundFont that nothing sounds and that no channel plays.
-  void Unload(const TLoadedSoundFont& soundFont) { fluid_synth_sfunload(Synth, soundFont.Id, 0); }
+  void Unload(const TLoadedSoundFont& soundFont) {
+    Fl().fluid_synth_sfunload(Synth, soundFont.Id, 0);
+  }
 
   // The SoundFont the next Play gives the songs, if any.
   const TLoadedSoundFont* Upcoming() const {
@@ -235,7 +303,7 @@ struct TMidiSynth::TFluid {
 
   // The voices playing; each one's id is that of the note it sounds.
   std::span<fluid_voice_t* const> PlayingVoices() {
-    fluid_synth_get_voicelist(Synth, Voices.data(), static_cast<int>(Voices.size()), -1);
+    Fl().fluid_synth_get_voicelist(Synth, Voices.data(), static_cast<int>(Voices.size()), -1);
     const auto end = std::find(Voices.begin(), Voices.end(), nullptr);
     return {Voices.begin(), end};
   }
@@ -251,8 +319,9 @@ struct TMidiSynth::TFluid {
     if (!Next) return;
     if (SoundFont) {
       unsigned int last = 0;
-      for (const fluid_voice_t* v : PlayingVoices()) last = std::max(last, fluid_voice_get_id(v));
-      fluid_synth_set_bank_offset(Synth, SoundFont->Id, kHiddenBankOffset);
+      for (const fluid_voice_t* v : PlayingVoices())
+        last = std::max(last, Fl().fluid_voice_get_id(v));
+      Fl().fluid_synth_set_bank_offset(Synth, SoundFont->Id, kHiddenBankOffset);
       Ringing.push_back({std::move(*SoundFont), last});
     }
     SoundFont = std::move(*Next);
@@ -265,7 +334,7 @@ struct TMidiSynth::TFluid {
     if (Ringing.empty()) return;
     std::optional<unsigned int> oldest;
     for (const fluid_voice_t* v : PlayingVoices())
-      oldest = std::min(oldest.value_or(fluid_voice_get_id(v)), fluid_voice_get_id(v));
+      oldest = std::min(oldest.value_or(Fl().fluid_voice_get_id(v)), Fl().fluid_voice_get_id(v));
     std::erase_if(Ringing, [&](const TRingingSoundFont& r) {
       if (oldest && *oldest <= r.LastNote) return false;
       Unload(r.SoundFont);
@@ -275,47 +344,48 @@ struct TMidiSynth::TFluid {
 };
 
 std::unique_ptr<TMidiSynth> TMidiSynth::Create(int sampleRate, std::string* error) {
+  if (!LoadFluidLibrary(error)) return nullptr;
   RouteFluidLog();
   std::unique_ptr<TMidiSynth> synth(new TMidiSynth);
   synth->rate_ = sampleRate;
   synth->fluid_ = std::make_unique<TFluid>();
   TFluid& f = *synth->fluid_;
-  f.Settings = new_fluid_settings();
+  f.Settings = Fl().new_fluid_settings();
   if (f.Settings == nullptr) {
     *error = "cannot make the synthesizer's settings";
     return nullptr;
   }
-  fluid_settings_setnum(f.Settings, "synth.sample-rate", sampleRate);
-  fluid_settings_setnum(f.Settings, "synth.gain", kNominalGain);
+  Fl().fluid_settings_setnum(f.Settings, "synth.sample-rate", sampleRate);
+  Fl().fluid_settings_setnum(f.Settings, "synth.gain", kNominalGain);
   // A General MIDI SoundFont is large (about 150 MB for FluidR3); load only what the themes use.
-  fluid_settings_setint(f.Settings, "synth.dynamic-sample-loading", 1);
-  fluid_settings_setint(f.Settings, "synth.lock-memory", 0);
+  Fl().fluid_settings_setint(f.Settings, "synth.dynamic-sample-loading", 1);
+  Fl().fluid_settings_setint(f.Settings, "synth.lock-memory", 0);
   // No chorus: FluidSynth's puts the two channels partly in opposite phase, so that a lead
   // thins out, or all but vanishes, when a mono speaker adds them up.
-  fluid_settings_setint(f.Settings, "synth.chorus.active", 0);
+  Fl().fluid_settings_setint(f.Settings, "synth.chorus.active", 0);
   // A small, soft room with a narrow spread: enough reverb to join the notes, not so much that it
   // blurs a quick theme or drops away in mono.
-  fluid_settings_setint(f.Settings, "synth.reverb.active", 1);
-  fluid_settings_setnum(f.Settings, "synth.reverb.room-size", kReverbRoom);
-  fluid_settings_setnum(f.Settings, "synth.reverb.damp", kReverbDamp);
-  fluid_settings_setnum(f.Settings, "synth.reverb.width", kReverbWidth);
-  fluid_settings_setnum(f.Settings, "synth.reverb.level", kReverbLevel);
-  f.Synth = new_fluid_synth(f.Settings);
+  Fl().fluid_settings_setint(f.Settings, "synth.reverb.active", 1);
+  Fl().fluid_settings_setnum(f.Settings, "synth.reverb.room-size", kReverbRoom);
+  Fl().fluid_settings_setnum(f.Settings, "synth.reverb.damp", kReverbDamp);
+  Fl().fluid_settings_setnum(f.Settings, "synth.reverb.width", kReverbWidth);
+  Fl().fluid_settings_setnum(f.Settings, "synth.reverb.level", kReverbLevel);
+  f.Synth = Fl().new_fluid_synth(f.Settings);
   if (f.Synth == nullptr) {
     *error = "cannot make the synthesizer";
     return nullptr;
   }
-  f.Voices.resize(static_cast<std::size_t>(fluid_synth_get_polyphony(f.Synth)) + 1);
+  f.Voices.resize(static_cast<std::size_t>(Fl().fluid_synth_get_polyphony(f.Synth)) + 1);
   // SoundFonts are read through our own file callbacks, which serve the subsets; the synthesizer
   // tries the loader added last first.
-  fluid_sfloader_t* loader = new_fluid_defsfloader(f.Settings);
-  if (loader == nullptr || fluid_sfloader_set_callbacks(loader, OpenFile, ReadFile, SeekFile,
-                                                        TellFile, CloseFile) != FLUID_OK) {
-    if (loader != nullptr) delete_fluid_sfloader(loader);
+  fluid_sfloader_t* loader = Fl().new_fluid_defsfloader(f.Settings);
+  if (loader == nullptr || Fl().fluid_sfloader_set_callbacks(loader, OpenFile, ReadFile, SeekFile,
+                                                             TellFile, CloseFile) != FLUID_OK) {
+    if (loader != nullptr) Fl().delete_fluid_sfloader(loader);
     *error = "cannot make the SoundFont loader";
     return nullptr;
   }
-  fluid_synth_add_sfloader(f.Synth, loader);
+  Fl().fluid_synth_add_sfloader(f.Synth, loader);
   return synth;
 }
 
@@ -352,24 +422,24 @@ bool TMidiSynth::LoadSoundFont(const std::string& path, std::string* error,
   int id = FLUID_FAILED;
   if (subset) {
     t_loading = subset;
-    id = fluid_synth_sfload(f.Synth, subset->Name.c_str(), 0);
+    id = Fl().fluid_synth_sfload(f.Synth, subset->Name.c_str(), 0);
     t_loading.reset();
     if (id == FLUID_FAILED && note != nullptr)
       *note = path + ": loaded whole, its subset did not load";
   }
   const bool whole = id == FLUID_FAILED;
-  if (whole) id = fluid_synth_sfload(f.Synth, path.c_str(), 0);
+  if (whole) id = Fl().fluid_synth_sfload(f.Synth, path.c_str(), 0);
   if (id == FLUID_FAILED) {
     *error = path + ": cannot read the SoundFont";
     f.Choose(std::nullopt);
     return false;
   }
-  fluid_synth_set_bank_offset(f.Synth, id, kHiddenBankOffset);
+  Fl().fluid_synth_set_bank_offset(f.Synth, id, kHiddenBankOffset);
   f.Choose(TLoadedSoundFont{id, path, whole});
   return true;
 }
 
-int TMidiSynth::SoundFontCount() const { return fluid_synth_sfcount(fluid_->Synth); }
+int TMidiSynth::SoundFontCount() const { return Fl().fluid_synth_sfcount(fluid_->Synth); }
 
 void TMidiSynth::Silence(std::uint16_t resetProgramChannels) {
   // Every voice sounding is released (the reset turns FluidSynth's cut into a release, so that
@@ -381,14 +451,14 @@ void TMidiSynth::Silence(std::uint16_t resetProgramChannels) {
   // kept although a song seldom plays it. So the reset runs with the SoundFont's banks out of
   // reach, and the first instrument goes back only on the channels that play it.
   const std::optional<TLoadedSoundFont>& soundFont = fluid_->SoundFont;
-  fluid_synth_all_sounds_off(fluid_->Synth, -1);
-  if (soundFont) fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, kHiddenBankOffset);
-  fluid_synth_system_reset(fluid_->Synth);
+  Fl().fluid_synth_all_sounds_off(fluid_->Synth, -1);
+  if (soundFont) Fl().fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, kHiddenBankOffset);
+  Fl().fluid_synth_system_reset(fluid_->Synth);
   if (!soundFont) return;
-  fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, 0);
+  Fl().fluid_synth_set_bank_offset(fluid_->Synth, soundFont->Id, 0);
   for (int channel = 0; channel < kMidiChannels; ++channel) {
     if ((resetProgramChannels >> channel & 1U) != 0)
-      fluid_synth_program_change(fluid_->Synth, channel, 0);
+      Fl().fluid_synth_program_change(fluid_->Synth, channel, 0);
   }
 }
 
@@ -426,7 +496,7 @@ void TMidiSynth::RenderPiece(float* block, int frames) {
     Send(fluid_->Synth, e);
     ++next_;
   }
-  fluid_synth_write_float(fluid_->Synth, frames, block, 0, 2, block, 1, 2);
+  Fl().fluid_synth_write_float(fluid_->Synth, frames, block, 0, 2, block, 1, 2);
   position_ = end;
   if (playing_ && next_ == song_.Events.size() && song_.EndMicroseconds * rate / 1000000 < end)
     playing_ = false;
@@ -434,8 +504,8 @@ void TMidiSynth::RenderPiece(float* block, int frames) {
 
 void TMidiSynth::SetEffects(bool on) {
   std::lock_guard guard(lock_);
-  fluid_synth_reverb_on(fluid_->Synth, -1, on ? 1 : 0);
-  fluid_synth_chorus_on(fluid_->Synth, -1, on ? 1 : 0);
+  Fl().fluid_synth_reverb_on(fluid_->Synth, -1, on ? 1 : 0);
+  Fl().fluid_synth_chorus_on(fluid_->Synth, -1, on ? 1 : 0);
 }
 
 void TMidiSynth::Render(std::int16_t* stereo, int frames) {

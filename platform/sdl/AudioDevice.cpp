@@ -1,7 +1,6 @@
 #include "platform/AudioDevice.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,8 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#include "platform/sdl/MixerLibrary.h"
 
 namespace vz {
 
@@ -46,6 +47,9 @@ struct TAudioDeviceState {
 };
 
 TAudioDeviceState g_device;
+// The mixer's functions: set by the first OpenAudioDevice that finds the library.
+const TMixerLibrary* g_mixer = nullptr;
+const TMixerLibrary& Mixer() { return *g_mixer; }
 // When the music source was called (steady clock, milliseconds), while it has not returned; 0
 // otherwise. Written on the device's thread.
 std::atomic<std::int64_t> g_musicCalledAt = 0;
@@ -102,8 +106,8 @@ bool SdlSampleFormat(int bits, SDL_AudioFormat* format) {
 
 void DropChunk(int slot, TEffectSlot& s) {
   if (s.Chunk == nullptr) return;
-  Mix_HaltChannel(slot);
-  Mix_FreeChunk(s.Chunk);
+  Mixer().Mix_HaltChannel(slot);
+  Mixer().Mix_FreeChunk(s.Chunk);
   s.Chunk = nullptr;
   s.Mixed.clear();
 }
@@ -117,17 +121,20 @@ bool OpenAudioDevice(std::string* error) {
     return false;
   }
   if (g_device.Open) return true;
+  if (g_mixer == nullptr) g_mixer = MixerLibrary(error);
+  if (g_mixer == nullptr) return false;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = std::string("cannot start the audio system: ") + SDL_GetError();
     return false;
   }
   // No format changes allowed: the mix is always 16-bit stereo, whatever the hardware does.
-  if (Mix_OpenAudioDevice(kAudioDeviceRate, AUDIO_S16SYS, kStereo, kBlockFrames, nullptr, 0) != 0) {
+  if (Mixer().Mix_OpenAudioDevice(kAudioDeviceRate, AUDIO_S16SYS, kStereo, kBlockFrames, nullptr,
+                                  0) != 0) {
     *error = std::string("cannot open the audio device: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  Mix_AllocateChannels(kEffectSlots);
+  Mixer().Mix_AllocateChannels(kEffectSlots);
   g_device.Open = true;
   g_device.Rate = kAudioDeviceRate;
   return true;
@@ -152,7 +159,7 @@ bool EmptyDevice() {
 
 void CloseAudioDevice() {
   if (!g_device.Open || !EmptyDevice()) return;
-  Mix_CloseAudio();
+  Mixer().Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   g_device = {};
 }
@@ -163,6 +170,8 @@ void LeaveAudioDeviceToProcessEnd() {
   // game is read there any more.
   g_device = {};
 }
+
+void LoadAudioDeviceLibrary() { MixerLibrary(nullptr); }
 
 bool AudioDeviceOpen() { return g_device.Open && !g_device.Abandoned; }
 
@@ -203,7 +212,7 @@ bool UnlockEffect(int slot) {
   cvt.len = static_cast<int>(bytes);
   if (cvt.needed == 0) {
     s->Mixed = {};
-    s->Chunk = Mix_QuickLoad_RAW(s->Samples.data(), static_cast<Uint32>(bytes));
+    s->Chunk = Mixer().Mix_QuickLoad_RAW(s->Samples.data(), static_cast<Uint32>(bytes));
     return s->Chunk != nullptr;
   }
   s->Mixed.assign(bytes * static_cast<std::size_t>(cvt.len_mult), 0);
@@ -214,7 +223,7 @@ bool UnlockEffect(int slot) {
     return false;
   }
   s->Mixed.resize(static_cast<std::size_t>(cvt.len_cvt));
-  s->Chunk = Mix_QuickLoad_RAW(s->Mixed.data(), static_cast<Uint32>(cvt.len_cvt));
+  s->Chunk = Mixer().Mix_QuickLoad_RAW(s->Mixed.data(), static_cast<Uint32>(cvt.len_cvt));
   return s->Chunk != nullptr;
 }
 
@@ -233,21 +242,21 @@ bool EffectLoaded(int slot) {
 void SetEffectGain(int slot, double gain) {
   if (Slot(slot) == nullptr) return;
   const long volume = std::lround(std::clamp(gain, 0.0, 1.0) * kEffectHeadroom * MIX_MAX_VOLUME);
-  Mix_Volume(slot, static_cast<int>(volume));
+  Mixer().Mix_Volume(slot, static_cast<int>(volume));
 }
 
 void PlayEffect(int slot, bool restart) {
   const TEffectSlot* s = Slot(slot);
   if (s == nullptr || s->Chunk == nullptr) return;
   if (restart) {
-    Mix_HaltChannel(slot);
-  } else if (Mix_Playing(slot) != 0) {
+    Mixer().Mix_HaltChannel(slot);
+  } else if (Mixer().Mix_Playing(slot) != 0) {
     return;
   }
-  Mix_PlayChannel(slot, s->Chunk, 0);
+  Mixer().Mix_PlayChannelTimed(slot, s->Chunk, 0, -1);
 }
 
-bool EffectPlaying(int slot) { return EffectLoaded(slot) && Mix_Playing(slot) != 0; }
+bool EffectPlaying(int slot) { return EffectLoaded(slot) && Mixer().Mix_Playing(slot) != 0; }
 
 bool HookMusic(TMusicSource source, void* user) {
   if (!AudioDeviceOpen()) return source == nullptr;
@@ -257,17 +266,17 @@ bool HookMusic(TMusicSource source, void* user) {
   }
   // Detach first: once Mix_HookMusic returns, the mixer is not inside the old callback, so the
   // record can change safely before it is attached again.
-  Mix_HookMusic(nullptr, nullptr);
+  Mixer().Mix_HookMusic(nullptr, nullptr);
   g_device.Music = {source, user};
-  if (source != nullptr) Mix_HookMusic(MusicTrampoline, &g_device.Music);
+  if (source != nullptr) Mixer().Mix_HookMusic(MusicTrampoline, &g_device.Music);
   return true;
 }
 
 void TapMix(TMixTap tap, void* user) {
   if (!AudioDeviceOpen()) return;
-  Mix_SetPostMix(nullptr, nullptr);
+  Mixer().Mix_SetPostMix(nullptr, nullptr);
   g_device.Tap = {tap, user};
-  if (tap != nullptr) Mix_SetPostMix(TapTrampoline, &g_device.Tap);
+  if (tap != nullptr) Mixer().Mix_SetPostMix(TapTrampoline, &g_device.Tap);
 }
 
 }  // namespace vz
