@@ -40,8 +40,8 @@ constexpr std::size_t kBandTexels = 1 << 16;
 // into texels of `format`, handing them on a band at a time: put(first, texels of whole rows).
 // Every pixel equal to colorKey becomes 0. False when readRows fails.
 template <typename ReadRows, typename RowAt, typename ColorAt, typename Put>
-bool ConvertPicture(int width, int height, TFormat format, TColor colorKey, int pixelSize,
-                    ReadRows readRows, RowAt row, ColorAt colorAt, Put put) {
+bool ConvertRows(int width, int height, TFormat format, TColor colorKey, int pixelSize,
+                 ReadRows readRows, RowAt row, ColorAt colorAt, Put put) {
   const auto pitch = static_cast<std::size_t>(width * TexelSize(format));
   const int band = static_cast<int>(std::max<std::size_t>(1, kBandTexels / std::size_t(width)));
   std::vector<std::uint8_t> texels;
@@ -78,20 +78,34 @@ bool ConvertPicture(int width, int height, TFormat format, TColor colorKey, int 
   return true;
 }
 
-// Fills `texture` with the picture ConvertPicture reads, at the texture's size and in its format.
+// What ConvertRows hands on, put into `texture`.
+auto IntoTexture(TTexture& texture) {
+  return [&texture](int first, std::span<const std::uint8_t> texels) {
+    texture.WriteRows(first, texels);
+  };
+}
+
+// Fills `texture` with the picture ConvertRows reads, at the texture's size and in its format.
 template <typename ReadRows, typename RowAt, typename ColorAt>
 bool WritePicture(TTexture& texture, TColor colorKey, int pixelSize, ReadRows readRows, RowAt row,
                   ColorAt colorAt) {
-  return ConvertPicture(
-      texture.Width(), texture.Height(), texture.Format(), colorKey, pixelSize, readRows, row,
-      colorAt,
-      [&](int first, std::span<const std::uint8_t> texels) { texture.WriteRows(first, texels); });
+  return ConvertRows(texture.Width(), texture.Height(), texture.Format(), colorKey, pixelSize,
+                     readRows, row, colorAt, IntoTexture(texture));
 }
 
 // Blue, green, red in that order (a BMP's, and a JPEG's as SDL decodes it): the bytes of a
 // TColor.
 TColor BlueGreenRed(const std::uint8_t* at) {
   return 0xFF000000U | at[0] | static_cast<TColor>(at[1]) << 8 | static_cast<TColor>(at[2]) << 16;
+}
+
+// ConvertRows for a plain bitmap, read from its file a band at a time.
+template <typename Put>
+bool ConvertPlainBitmap(TPlainBitmap& plain, TFormat format, TColor colorKey, Put put) {
+  return ConvertRows(
+      plain.Width(), plain.Height(), format, colorKey, 3,
+      [&](int first, int count) { return plain.ReadRows(first, count); },
+      [&](int y) { return plain.Row(y); }, BlueGreenRed, put);
 }
 
 // A picture read ahead: the whole texels of its A8R8G8B8 texture, top row first.
@@ -133,11 +147,8 @@ void ReadPicturesAhead(std::vector<TPictureAhead> pictures) {
       TReadAhead ahead{p.Path, p.ColorKey, plain->Width(), plain->Height(), {}};
       ahead.Texels.reserve(static_cast<std::size_t>(ahead.Width) *
                            static_cast<std::size_t>(ahead.Height) * 4);
-      if (ConvertPicture(
-              ahead.Width, ahead.Height, FormatA8R8G8B8, p.ColorKey, 3,
-              [&](int first, int count) { return plain->ReadRows(first, count); },
-              [&](int y) { return plain->Row(y); }, BlueGreenRed,
-              [&](int, std::span<const std::uint8_t> texels) {
+      if (ConvertPlainBitmap(
+              *plain, FormatA8R8G8B8, p.ColorKey, [&](int, std::span<const std::uint8_t> texels) {
                 ahead.Texels.insert(ahead.Texels.end(), texels.begin(), texels.end());
               })) {
         read.push_back(std::move(ahead));
@@ -169,9 +180,7 @@ TResult LoadTextureFromFile(TRenderDevice& device, const std::string& path, TFor
   if (std::optional<TPlainBitmap> plain = TPlainBitmap::Open(path)) {
     if (const TResult created = make(plain->Width(), plain->Height()); Failed(created))
       return created;
-    if (!WritePicture(
-            *made, colorKey, 3, [&](int first, int count) { return plain->ReadRows(first, count); },
-            [&](int y) { return plain->Row(y); }, BlueGreenRed)) {
+    if (!ConvertPlainBitmap(*plain, format, colorKey, IntoTexture(*made))) {
       return Fail(kResultFail, error, path + ": cannot read the file");
     }
     *texture = std::move(made);
