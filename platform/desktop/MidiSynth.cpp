@@ -81,26 +81,24 @@ struct TFluidLibrary {
 #undef VZ_FLUID_MEMBER
 };
 
-TFluidLibrary g_fluidLibrary;
+TLoadedLibrary<TFluidLibrary> g_fluidLibrary;
 
 // Loads the library once; false, with the reason in *error, when it or one of its functions is
 // missing.
 bool LoadFluidLibrary(std::string* error) {
-  static std::once_flag once;
-  static std::string failure;
   return LoadLibraryOnce(
-      once, failure, VZ_FLUIDSYNTH_LIBRARY, g_fluidLibrary,
-      [](void* library, TFluidLibrary& loaded, std::string* missing) {
+             g_fluidLibrary, VZ_FLUIDSYNTH_LIBRARY,
+             [](void* library, TFluidLibrary& table, std::string* missing) {
 #define VZ_FLUID_LOAD(name) \
-  LibraryFunction(library, VZ_FLUIDSYNTH_LIBRARY, #name, &loaded.name, missing);
-        VZ_FLUID_FUNCTIONS(VZ_FLUID_LOAD)
+  LibraryFunction(library, VZ_FLUIDSYNTH_LIBRARY, #name, &table.name, missing);
+               VZ_FLUID_FUNCTIONS(VZ_FLUID_LOAD)
 #undef VZ_FLUID_LOAD
-      },
-      error);
+             },
+             error) != nullptr;
 }
 
 // The library's functions: valid once LoadFluidLibrary has succeeded.
-const TFluidLibrary& Fl() { return g_fluidLibrary; }
+const TFluidLibrary& Fl() { return g_fluidLibrary.Functions; }
 
 // Warnings (an instrument missing from the SoundFont, say) would be printed for every note;
 // errors reach stderr as the program's own messages. So do those of FluidSynth's DLS reader

@@ -5,11 +5,9 @@
 namespace vz {
 
 const TMixerLibrary* MixerLibrary(std::string* error) {
-  static TMixerLibrary mixer;
-  static std::once_flag once;
-  static std::string failure;
-  const bool loaded = LoadLibraryOnce(
-      once, failure, VZ_SDL2_MIXER_LIBRARY, mixer,
+  static TLoadedLibrary<TMixerLibrary> mixer;
+  return LoadLibraryOnce(
+      mixer, VZ_SDL2_MIXER_LIBRARY,
       [](void* library, TMixerLibrary& table, std::string* missing) {
 #define VZ_MIXER_LOAD(name) \
   LibraryFunction(library, VZ_SDL2_MIXER_LIBRARY, #name, &table.name, missing);
@@ -17,7 +15,6 @@ const TMixerLibrary* MixerLibrary(std::string* error) {
 #undef VZ_MIXER_LOAD
       },
       error);
-  return loaded ? &mixer : nullptr;
 }
 
 }  // namespace vz
