@@ -13,6 +13,7 @@
 #include "game/HighScores.h"
 #include "platform/Errors.h"
 #include "platform/Files.h"
+#include "platform/Memory.h"
 #include "platform/Paths.h"
 #include "platform/ProcessEnd.h"
 #include "platform/Terminal.h"
@@ -61,6 +62,7 @@ void HangUp(int) { std::raise(SIGTERM); }
 
 // The whole run: the command line, the folders, the game.
 int RunGame(int argc, char** argv) {
+  vz::PadHeapGrowth();
   vz::TRunOptions run;
   std::string dataDir, userDir;
   std::int64_t seed = -1, fixedStep = -1, frames = -1;

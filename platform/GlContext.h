@@ -20,6 +20,13 @@ extern const char* const kGlContextName;
 // upload; a texture the browser could not make is drawn plain, as a missing picture is.
 extern const bool kGlErrorQueriesWait;
 
+// How many state changes the device lets the driver gather before it hands the drawing over
+// (glFlush), 0 for never. Mesa's software renderer keeps what every state change needs beside the
+// drawing it gathers until the frame is rasterized: a busy frame's grew to megabytes, allocated
+// afresh every frame. Handed over every few changes, it stays a few blocks that the next batch
+// reuses.
+extern const int kGlStateChangesPerFlush;
+
 // Sets the SDL attributes of the backend's context. Call before the window is created
 // (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.
 void SetGlWindowAttributes();

@@ -10,4 +10,11 @@ namespace vz {
 // the memory cannot be given back (a browser's never shrinks).
 void ReturnFreedMemory();
 
+// Makes the C library's heap grow by a megabyte more than it needs, and keep that much when it
+// shrinks. The OpenGL driver allocates and frees a frame's worth of blocks every frame; at the
+// default the heap's top went back to the system after each frame and was faulted in afresh in the
+// next (on Mesa's software renderer the busy time demo's frames took half as long again). Call
+// once, first thing in the process. A no-op where the heap is the browser's.
+void PadHeapGrowth();
+
 }  // namespace vz

@@ -29,6 +29,9 @@ void PinLoadedLibraries() {
 
 const char* const kGlContextName = "OpenGL 3.3";
 const bool kGlErrorQueriesWait = false;
+// Measured on Mesa's software renderer, beside PadHeapGrowth: the game's peak memory 4 MB lower,
+// every timed frame as quick as without.
+const int kGlStateChangesPerFlush = 4;
 
 void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight) {
   if (static_cast<long>(frameWidth) * frameHeight <= 1024L * 768) setenv("LP_NUM_THREADS", "0", 0);

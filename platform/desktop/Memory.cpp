@@ -6,4 +6,6 @@ namespace vz {
 
 void ReturnFreedMemory() { malloc_trim(0); }
 
+void PadHeapGrowth() { mallopt(M_TOP_PAD, 1 << 20); }
+
 }  // namespace vz

@@ -693,6 +693,8 @@ struct TGlDevice::TGl {
   bool layerOpen = false, layerKeepable = false;
   // What Present draws the frame into the window with.
   TPicturePass present;
+  // The state changes counted when the drawing was last handed to the driver.
+  std::uint64_t flushedAtStateChange = 0;
 
   static TLayerRun LayerRun(const TRun& run) {
     const auto* texture = static_cast<const TGlTexture*>(run.Texture.get());
@@ -1306,6 +1308,11 @@ void TGlDevice::DrawQueued() {
                             static_cast<GLsizei>(vertices), instances);
     }
     ++counters_.Draws;
+    if (kGlStateChangesPerFlush > 0 && counters_.StateChanges - gl.flushedAtStateChange >=
+                                           static_cast<std::uint64_t>(kGlStateChangesPerFlush)) {
+      glFlush();
+      gl.flushedAtStateChange = counters_.StateChanges;
+    }
   }
   ForgetQueue();
 }

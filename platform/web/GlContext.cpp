@@ -17,6 +17,8 @@ EM_JS(void, TellPageFirstFrame, (), {
 
 const char* const kGlContextName = "WebGL 2";
 const bool kGlErrorQueriesWait = true;
+// The browser hands the drawing to its GPU process by itself.
+const int kGlStateChangesPerFlush = 0;
 
 // The browser rasterizes: nothing to choose.
 void PreferDrawingThreadRasterizer(int /*frameWidth*/, int /*frameHeight*/) {}

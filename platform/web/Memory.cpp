@@ -4,4 +4,6 @@ namespace vz {
 
 void ReturnFreedMemory() {}
 
+void PadHeapGrowth() {}
+
 }  // namespace vz
