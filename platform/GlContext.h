@@ -21,11 +21,12 @@ extern const char* const kGlContextName;
 extern const bool kGlErrorQueriesWait;
 
 // How many state changes the device lets the driver gather before it hands the drawing over
-// (glFlush), 0 for never. Mesa's software renderer keeps what every state change needs beside the
-// drawing it gathers until the frame is rasterized: a busy frame's grew to megabytes, allocated
-// afresh every frame. Handed over every few changes, it stays a few blocks that the next batch
-// reuses.
-extern const int kGlStateChangesPerFlush;
+// (glFlush), 0 for never; asked of the context made current. Mesa's software renderer keeps what
+// every state change needs beside the drawing it gathers until the frame is rasterized: a busy
+// frame's grew to megabytes, allocated afresh every frame. Where it rasterizes on the drawing
+// thread (PreferDrawingThreadRasterizer), handing the drawing over every few changes keeps it a
+// few blocks that the next batch reuses. Its worker threads would wait on every hand-over instead.
+int GlStateChangesPerFlush();
 
 // Sets the SDL attributes of the backend's context. Call before the window is created
 // (with SDL_WINDOW_OPENGL): some video drivers choose the window's pixel format from them.

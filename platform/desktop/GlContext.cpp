@@ -6,6 +6,8 @@
 #include <link.h>
 #include <stdlib.h>
 
+#include <string_view>
+
 namespace vz {
 
 namespace {
@@ -29,12 +31,21 @@ void PinLoadedLibraries() {
 
 const char* const kGlContextName = "OpenGL 3.3";
 const bool kGlErrorQueriesWait = false;
-// Measured on Mesa's software renderer, beside PadHeapGrowth: the game's peak memory 4 MB lower,
-// every timed frame as quick as without.
-const int kGlStateChangesPerFlush = 4;
 
 void PreferDrawingThreadRasterizer(int frameWidth, int frameHeight) {
   if (static_cast<long>(frameWidth) * frameHeight <= 1024L * 768) setenv("LP_NUM_THREADS", "0", 0);
+}
+
+int GlStateChangesPerFlush() {
+  // Measured on Mesa's software renderer rasterizing on the drawing thread, beside PadHeapGrowth:
+  // the game's peak memory 4 MB lower, every timed frame as quick as without. With its worker
+  // threads the busy time demo's frames took two and a half times as long.
+  const char* threads = getenv("LP_NUM_THREADS");
+  const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const bool drawingThread = threads != nullptr && std::string_view(threads) == "0" &&
+                             renderer != nullptr &&
+                             std::string_view(renderer).find("llvmpipe") != std::string_view::npos;
+  return drawingThread ? 4 : 0;
 }
 
 void SelectHeadlessVideo() { SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen"); }

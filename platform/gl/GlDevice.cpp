@@ -693,8 +693,9 @@ struct TGlDevice::TGl {
   bool layerOpen = false, layerKeepable = false;
   // What Present draws the frame into the window with.
   TPicturePass present;
-  // The state changes counted when the drawing was last handed to the driver.
-  std::uint64_t flushedAtStateChange = 0;
+  // How often the drawing is handed to the driver (GlStateChangesPerFlush), and the state changes
+  // counted when it last was.
+  std::uint64_t stateChangesPerFlush = 0, flushedAtStateChange = 0;
 
   static TLayerRun LayerRun(const TRun& run) {
     const auto* texture = static_cast<const TGlTexture*>(run.Texture.get());
@@ -792,6 +793,7 @@ bool TGlDevice::Init(std::string* error) {
 
   if (!gl.present.Make(TRowOrder::BottomFirst, error)) return false;
 
+  gl.stateChangesPerFlush = static_cast<std::uint64_t>(GlStateChangesPerFlush());
   glGenSamplers(1, &gl.sampler);
   glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glSamplerParameteri(gl.sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -1308,8 +1310,8 @@ void TGlDevice::DrawQueued() {
                             static_cast<GLsizei>(vertices), instances);
     }
     ++counters_.Draws;
-    if (kGlStateChangesPerFlush > 0 && counters_.StateChanges - gl.flushedAtStateChange >=
-                                           static_cast<std::uint64_t>(kGlStateChangesPerFlush)) {
+    if (gl.stateChangesPerFlush > 0 &&
+        counters_.StateChanges - gl.flushedAtStateChange >= gl.stateChangesPerFlush) {
       glFlush();
       gl.flushedAtStateChange = counters_.StateChanges;
     }

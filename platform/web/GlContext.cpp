@@ -17,11 +17,12 @@ EM_JS(void, TellPageFirstFrame, (), {
 
 const char* const kGlContextName = "WebGL 2";
 const bool kGlErrorQueriesWait = true;
-// The browser hands the drawing to its GPU process by itself.
-const int kGlStateChangesPerFlush = 0;
 
 // The browser rasterizes: nothing to choose.
 void PreferDrawingThreadRasterizer(int /*frameWidth*/, int /*frameHeight*/) {}
+
+// The browser hands the drawing to its GPU process by itself.
+int GlStateChangesPerFlush() { return 0; }
 
 // The page has its canvas and no other video: a run that shows nothing (a demo's check) draws
 // there too, unpaced.
