@@ -35,6 +35,11 @@ TRun RunProgram(const std::string& binary, const std::string& args) {
   while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) run.Output += buffer.data();
   const int status = pclose(pipe);
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  // In the test's log, which is shown when the test fails: what a run that did not end well said.
+  if (run.ExitCode != 0) {
+    std::fprintf(stderr, "[%s exited with %d]\n%s", command.c_str(), run.ExitCode,
+                 run.Output.c_str());
+  }
   return run;
 }
 

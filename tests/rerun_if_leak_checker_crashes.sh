@@ -3,9 +3,11 @@
 #
 # At exit LeakSanitizer stops every thread from a tracer of its own and scans memory for leaks.
 # Now and then that tracer itself crashes ("Tracer caught signal 11"), after the program has run
-# and passed (CI saw it once, after an OpenGL test). That is a fault of the checker, not of the
-# game, and says nothing about leaks: such a run is repeated once. Every other outcome, a real leak
-# report included, is the program's own and stands.
+# and passed (CI saw it once, after an OpenGL test), or in a game the test runs, which then exits
+# with 1 (about one run in two hundred under load; the game's output is in the test's log when it
+# does not end well, tests/GameProcess.cpp). That is a fault of the checker, not of the game, and
+# says nothing about leaks: such a run is repeated once. Every other outcome, a real leak report
+# included, is the program's own and stands.
 set -uo pipefail
 
 out=$(mktemp)
