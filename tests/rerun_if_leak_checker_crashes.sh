@@ -10,6 +10,11 @@
 # included, is the program's own and stands.
 set -uo pipefail
 
+# Mesa's shader cache writes from a thread of its own, which may still be at work when the program
+# ends: the tracer crashed about a quarter as often without it (in 24 runs of the end-to-end tests,
+# 1 against 4 to 8).
+export MESA_SHADER_CACHE_DISABLE=true
+
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 for attempt in 1 2; do
