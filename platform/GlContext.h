@@ -48,6 +48,12 @@ void SelectHeadlessVideo();
 // it lacks.
 std::string GlContextShortfall();
 
+// Called by the context after each swap. In a browser the page then has its turn (its events,
+// its painting) before the game goes on, given through a message: SDL's own turn after a swap
+// waits on a timer, and browsers hold timers that follow one another to at least 4 ms, which
+// made each frame of a busy time demo take a third longer. The desktop's swap needs no turn.
+void YieldAfterSwap();
+
 // Called by the render device after each frame it shows. In a browser the page hears of the
 // game's first frame (Module.onFirstFrame): what the game can start without (the music's
 // recordings) is fetched only then, so that the menu comes first. The desktop has no one to tell.

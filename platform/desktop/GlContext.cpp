@@ -71,6 +71,8 @@ std::string GlContextShortfall() {
   return {};
 }
 
+void YieldAfterSwap() {}
+
 void FrameShown() {}
 
 }  // namespace vz

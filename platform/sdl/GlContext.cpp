@@ -25,7 +25,10 @@ void TGlContext::DrawableSize(int* width, int* height) const {
   SDL_GL_GetDrawableSize(window_, width, height);
 }
 
-void TGlContext::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void TGlContext::SwapBuffers() {
+  SDL_GL_SwapWindow(window_);
+  YieldAfterSwap();
+}
 
 bool TGlContext::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 

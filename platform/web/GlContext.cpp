@@ -11,6 +11,16 @@ namespace {
 EM_JS(void, TellPageFirstFrame, (), {
   if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
+
+// The page's turn: a message to itself, which the browser delivers once what waited before it
+// (events, painting) has run.
+EM_ASYNC_JS(void, GivePageItsTurn, (), {
+  await new Promise(resolve => {
+    const channel = Module['vzTurn'] || (Module['vzTurn'] = new MessageChannel());
+    channel.port1.onmessage = resolve;
+    channel.port2.postMessage(0);
+  });
+});
 // clang-format on
 
 }  // namespace
@@ -30,6 +40,8 @@ void SelectHeadlessVideo() {}
 
 // An OpenGL ES 3.0 context, which SDL makes as WebGL 2 on the page's canvas.
 void SetGlWindowAttributes() {
+  // The game gives the page its turn after each swap itself (YieldAfterSwap).
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -43,6 +55,8 @@ void SetGlWindowAttributes() {
 
 // SDL makes a WebGL 2 context or none: one it made serves the device.
 std::string GlContextShortfall() { return {}; }
+
+void YieldAfterSwap() { GivePageItsTurn(); }
 
 void FrameShown() {
   static bool told = false;
