@@ -179,6 +179,7 @@ int TMainWindow::Run() {
     if (options_.BeforeFrame) options_.BeforeFrame(*this, frame);
     const auto started = std::chrono::steady_clock::now();
     OnIdle();
+    if (options_.TimeDemo && Gpu.Device) Gpu.Device->FinishDrawing();
     automation_.FrameTimed(
         std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started)
             .count());

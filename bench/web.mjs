@@ -1,10 +1,10 @@
 // The web build beside the desktop build on this machine: the busy demo (bench/busy-demo.sh)
 // timed by each, pair by pair, at 704x528: the desktop headless on llvmpipe, the browser in
-// headless chromium on SwiftShader's WebGL 2, frames not tied to the display's refresh. Prints
-// each pair's frames per second and median frame, and how many of the browser's frames take the
-// time of one of the desktop's (its fps over the browser's), and the medians of the pairs. The
-// browser's median frame leaves out what the browser does between frames (compositing, the
-// rasterizer's own thread), so the frame rates are the figures to compare. Run after scripts/web:
+// headless chromium on SwiftShader's WebGL 2, frames not tied to the display's refresh and each
+// one drawn whole before its time is taken (the time demo reads a pixel back). Prints each pair's
+// frames per second and median frame, and how many of the browser's frames take the time of one
+// of the desktop's (its fps over the browser's), and the medians of the pairs. Run after
+// scripts/web:
 //   node bench/web.mjs [pairs]     (default 3; VZ_DESKTOP_BUILD names the desktop build, build)
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';

@@ -67,6 +67,7 @@ class TGlDevice final : public TRenderDevice {
   TResult EndScene() override { return state_.EndScene(); }
   TResult Present() override;
   TImage ReadPresentedFrame() override;
+  void FinishDrawing() override;
   void SetTransform(TTransformState state, const TMatrix& matrix) override {
     // The world matrix travels with each draw; the others are part of a run's state.
     if (state != TTransformState::World) stateChanged_ = true;

@@ -401,6 +401,10 @@ class TRenderDevice {
   // before the first Present, once the next frame has begun, and on a device that does not
   // draw).
   virtual TImage ReadPresentedFrame() = 0;
+  // Waits until everything asked of the device so far is drawn. A driver may go on drawing a
+  // frame after Present returns (a browser's GPU process does), so a time demo calls this before
+  // it takes a frame's time: else the next frame's time would take in the rest of this one.
+  virtual void FinishDrawing() {}
 
   // Row-vector matrices: a vertex v lands at v * World * View * Projection. The projection maps
   // visible depth to 0..w.

@@ -994,6 +994,15 @@ TImage TGlDevice::ReadPresentedFrame() {
   return image;
 }
 
+void TGlDevice::FinishDrawing() {
+  DrawQueued();
+  // A pixel read back waits for everything drawn before it; a browser's glFinish does not.
+  std::array<std::uint8_t, 4> pixel{};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl_->framebuffer);
+  glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, gl_->framebuffer);
+}
+
 TResult TGlDevice::DrawPrimitive(TPrimitiveType type, std::uint32_t startVertex,
                                  std::uint32_t count) {
   const TResult check = state_.CheckDraw(type, startVertex, count);
