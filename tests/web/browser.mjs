@@ -41,12 +41,22 @@ export function serve(folders) {
     resolve({server, url: `http://127.0.0.1:${server.address().port}/`})));
 }
 
+// How WebGL is drawn: by SwiftShader, chromium's own software renderer (what it picks where it
+// finds no GPU it trusts), or by Mesa's llvmpipe, the desktop build's renderer here, reached
+// through ANGLE's OpenGL ES on EGL (chromium keeps software drivers off unless told otherwise).
+const renderers = {
+  swiftshader: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  llvmpipe: ['--use-gl=angle', '--use-angle=gl-egl', '--ignore-gpu-blocklist'],
+};
+
 // Starts chromium; `profile` keeps IndexedDB between launches, `webgl` false turns WebGL off,
-// `autoplay` false keeps the browsers' rule that sound waits for the player's first key or click.
-export function launch({profile, webgl = true, autoplay = true} = {}) {
-  const args = ['--no-sandbox',
+// `renderer` names one of the renderers above, `autoplay` false keeps the browsers' rule that
+// sound waits for the player's first key or click.
+export function launch({profile, webgl = true, renderer = 'swiftshader', autoplay = true} = {}) {
+  // Chromium will not start its sandbox as root; anyone else keeps it.
+  const args = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
                 `--autoplay-policy=${autoplay ? 'no-user-gesture-required' : 'document-user-activation-required'}`];
-  if (webgl) args.push('--use-angle=swiftshader', '--enable-unsafe-swiftshader');
+  if (webgl) args.push(...renderers[renderer]);
   else args.push('--disable-webgl', '--disable-3d-apis');
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
