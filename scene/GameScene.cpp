@@ -293,9 +293,10 @@ TResult DrawGameScene() {
 
   // What stays from one frame to the next comes first, as the device's layer: the background,
   // the glass frame, the bricks at rest and the texts beside the glass change only when a figure
-  // lands, a row goes or a second passes. The rest is drawn on top of it. The frame's glow is
-  // added only to the background, which is behind everything: the texts beside the glass and the
-  // figures inside it never overlap it, and the bricks at rest no text.
+  // lands, a row goes or a second passes. The rest is drawn on top of it, the score first: it
+  // counts up for many frames after each row cleared. The frame's glow is added only to the
+  // background, which is behind everything: the texts beside the glass and the figures inside it
+  // never overlap it, and the bricks at rest no text.
   device.BeginLayer();
   DrawGameBackground(g.GameType);
   // The frame glows: added to what is behind it, without the lamp in front of the glass.
@@ -310,6 +311,7 @@ TResult DrawGameScene() {
   DrawHudTexts();
   if (Scene.ReplayMark) DrawReplayMark();
   device.EndLayer();
+  DrawHudScore();
 
   // Opaque and depth tested like the rest of the stack, the moving bricks may come later.
   DrawGlassBricks(true);

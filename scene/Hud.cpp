@@ -46,7 +46,6 @@ std::string FormatGameTime(std::int32_t seconds) {
 void DrawHudTexts() {
   const TGameState& g = GameState;
   Text(1, 5, "Next:", -13.3F, 7.8F);
-  Text(4, 4, "Scores: " + std::to_string(g.ShownScore), -13.3F, 3.0F);
   Text(4, 4, "Lines: " + std::to_string(g.Lines), -13.3F, 1.8F);
   Text(4, 4, "Level: " + std::to_string(g.Level), -13.3F, 0.6F);
   Text(1, 4, "Speed: " + std::to_string(g.FiguresPerMinute), -13.3F, -1.8F);
@@ -73,6 +72,8 @@ void DrawHudTexts() {
     Text(3, 4, "Lines Added: " + std::to_string(g.LinesAdded), 6.8F, -6.5F);
   }
 }
+
+void DrawHudScore() { Text(4, 4, "Scores: " + std::to_string(GameState.ShownScore), -13.3F, 3.0F); }
 
 void DrawReplayMark() { Text(2, 5, "REPLAY", -13.3F, -6.2F); }
 

@@ -236,6 +236,7 @@ class HudTest : public FontTest {
   std::vector<std::string> HudLines() {
     Device().ClearRecord();
     DrawHudTexts();
+    DrawHudScore();
     std::vector<std::string> lines;
     for (const TDrawnText& t : DrawnTexts()) lines.push_back(t.Glyphs);
     return lines;
@@ -328,6 +329,7 @@ TEST_F(HudTest, ScoresOfUpToSevenDigitsStayInsideThePicture) {
       GameState.Score = GameState.ShownScore = points;
       Device().ClearRecord();
       DrawHudTexts();
+      DrawHudScore();
       for (const TDrawnText& t : DrawnTexts()) {
         SCOPED_TRACE(t.Glyphs + " at position " + std::to_string(position));
         const bool left = t.X < GlassCentreX;
