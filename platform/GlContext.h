@@ -55,6 +55,15 @@ std::string GlContextShortfall();
 // Chromium. The desktop's swap needs no turn.
 void YieldAfterSwap();
 
+// Whether the device shows a frame that fills the window texel for pixel by a framebuffer blit
+// rather than by drawing it as a quad. Asked with the context current. On the desktop never:
+// Mesa's blit into a window takes its general path, where the quad is copied on its rectangle
+// fast path. In a browser, unless WebGL is drawn by SwiftShader: on Mesa's llvmpipe behind ANGLE
+// the canvas is a framebuffer of its own and the blit a plain copy, where the quad is drawn pixel
+// by pixel (a busy time demo ran at 344 against 280 frames a second), and SwiftShader's blit is
+// the slower of the two (193 against 208).
+bool PresentByBlit();
+
 // Called by the render device after each frame it shows. In a browser the page hears of the
 // game's first frame (Module.onFirstFrame): what the game can start without (the music's
 // recordings) is fetched only then, so that the menu comes first. The desktop has no one to tell.

@@ -73,6 +73,8 @@ std::string GlContextShortfall() {
 
 void YieldAfterSwap() {}
 
+bool PresentByBlit() { return false; }
+
 void FrameShown() {}
 
 }  // namespace vz

@@ -691,8 +691,9 @@ struct TGlDevice::TGl {
   // Between BeginLayer and EndLayer; `layerKeepable` while the open layer came right after a
   // Clear and none of it has been drawn yet.
   bool layerOpen = false, layerKeepable = false;
-  // What Present draws the frame into the window with.
+  // What Present draws the frame into the window with, unless it copies it (PresentByBlit).
   TPicturePass present;
+  bool presentByBlit = false;
   // How often the drawing is handed to the driver (GlStateChangesPerFlush), and the state changes
   // counted when it last was.
   std::uint64_t stateChangesPerFlush = 0, flushedAtStateChange = 0;
@@ -792,6 +793,7 @@ bool TGlDevice::Init(std::string* error) {
   }
 
   if (!gl.present.Make(TRowOrder::BottomFirst, error)) return false;
+  gl.presentByBlit = PresentByBlit();
 
   gl.stateChangesPerFlush = static_cast<std::uint64_t>(GlStateChangesPerFlush());
   glGenSamplers(1, &gl.sampler);
@@ -955,10 +957,16 @@ TResult TGlDevice::Present() {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  // A quad rather than a framebuffer blit: on Mesa's software renderer it costs about a tenth
-  // less of an idle menu's CPU (measured; the blit goes through a slower general path).
-  const GLint filter = fit.Width == width_ && fit.Height == height_ ? GL_NEAREST : GL_LINEAR;
-  gl.present.Draw(gl.color, fit, filter);
+  // A quad or a framebuffer blit, whichever the renderer copies quicker (PresentByBlit); a scaled
+  // frame is always drawn as a quad, filtered.
+  const bool unscaled = fit.Width == width_ && fit.Height == height_;
+  if (unscaled && gl.presentByBlit) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.framebuffer);
+    glBlitFramebuffer(0, 0, width_, height_, fit.X, fit.Y, fit.X + fit.Width, fit.Y + fit.Height,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    gl.present.Draw(gl.color, fit, unscaled ? GL_NEAREST : GL_LINEAR);
+  }
   // The pass changed the fixed states and the program behind the queue's back.
   gl.known = false;
   gl.program = 0;

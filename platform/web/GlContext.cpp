@@ -12,6 +12,12 @@ EM_JS(void, TellPageFirstFrame, (), {
   if (Module['onFirstFrame']) Module['onFirstFrame']();
 });
 
+// Whether WebGL names SwiftShader as its renderer (where the browser tells it).
+EM_JS(int, DrawnBySwiftShader, (), {
+  const info = GLctx.getExtension('WEBGL_debug_renderer_info');
+  return info && /SwiftShader/i.test(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL)) ? 1 : 0;
+});
+
 // The page's turn: a message to itself, which the browser delivers once what waited before it
 // (events, painting) has run.
 EM_ASYNC_JS(void, GivePageItsTurn, (), {
@@ -57,6 +63,11 @@ void SetGlWindowAttributes() {
 std::string GlContextShortfall() { return {}; }
 
 void YieldAfterSwap() { GivePageItsTurn(); }
+
+bool PresentByBlit() {
+  static const bool blit = DrawnBySwiftShader() == 0;
+  return blit;
+}
 
 void FrameShown() {
   static bool told = false;

@@ -50,9 +50,10 @@ const renderers = {
 };
 
 // Starts chromium; `profile` keeps IndexedDB between launches, `webgl` false turns WebGL off,
-// `renderer` names one of the renderers above, `autoplay` false keeps the browsers' rule that
-// sound waits for the player's first key or click.
-export function launch({profile, webgl = true, renderer = 'swiftshader', autoplay = true} = {}) {
+// `renderer` names one of the renderers above (VZ_WEB_RENDERER, else SwiftShader, unless given),
+// `autoplay` false keeps the browsers' rule that sound waits for the player's first key or click.
+export function launch({profile, webgl = true, renderer = process.env.VZ_WEB_RENDERER || 'swiftshader',
+                        autoplay = true} = {}) {
   // Chromium will not start its sandbox as root; anyone else keeps it.
   const args = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
                 `--autoplay-policy=${autoplay ? 'no-user-gesture-required' : 'document-user-activation-required'}`];
