@@ -13,7 +13,7 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {serve, launch, open} from '../tests/web/browser.mjs';
+import {serve, launch, open, webglRenderer} from '../tests/web/browser.mjs';
 
 const root = new URL('../', import.meta.url).pathname;
 const pairs = Number(process.argv[2] || 3);
@@ -44,12 +44,7 @@ async function webRun(url, renderer) {
   try {
     const log = [];
     const page = await open(browser, url + 'index.html?timedemo=busy.txt', log);
-    // The renderer WebGL got: without Mesa's EGL chromium falls back to another.
-    const drawnBy = await page.evaluate(() => {
-      const gl = document.createElement('canvas').getContext('webgl2');
-      const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
-      return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
-    });
+    const drawnBy = await webglRenderer(page);
     const deadline = Date.now() + 600000;
     while (!log.some(line => line.text.startsWith('state changes per frame'))) {
       if (Date.now() > deadline) throw new Error('the time demo did not finish');

@@ -57,6 +57,7 @@ export function launch({profile, webgl = true, renderer = process.env.VZ_WEB_REN
   // Chromium will not start its sandbox as root; anyone else keeps it.
   const args = [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []),
                 `--autoplay-policy=${autoplay ? 'no-user-gesture-required' : 'document-user-activation-required'}`];
+  if (!renderers[renderer]) throw new Error(`no renderer called ${renderer}`);
   if (webgl) args.push(...renderers[renderer]);
   else args.push('--disable-webgl', '--disable-3d-apis');
   return puppeteer.launch({
@@ -65,6 +66,16 @@ export function launch({profile, webgl = true, renderer = process.env.VZ_WEB_REN
     args,
     userDataDir: profile,
     defaultViewport: {width: 704, height: 528},
+  });
+}
+
+// The name WebGL 2 gives its renderer on `page` (empty without one): chromium falls back to
+// another renderer where the one asked for cannot start (Mesa's without its EGL).
+export function webglRenderer(page) {
+  return page.evaluate(() => {
+    const gl = document.createElement('canvas').getContext('webgl2');
+    const info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    return info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : '';
   });
 }
 

@@ -7,11 +7,25 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {serve, launch, open, canvasSamples, colours, differingShare} from './browser.mjs';
+import {serve, launch, open, canvasSamples, colours, differingShare, webglRenderer} from './browser.mjs';
 import {pictureChecks} from './picture.mjs';
 import {musicChecks} from './music.mjs';
 
 const shots = process.argv[2];
+
+// A run on a renderer asked for by name (VZ_WEB_RENDERER) that this machine's chromium cannot
+// start is skipped, and says so, rather than taken on another renderer.
+if (process.env.VZ_WEB_RENDERER) {
+  const browser = await launch();
+  const page = await browser.newPage();
+  const drawnBy = await webglRenderer(page);
+  await browser.close();
+  if (!drawnBy.toLowerCase().includes(process.env.VZ_WEB_RENDERER)) {
+    console.log(`skipped: chromium here cannot draw WebGL 2 on ${process.env.VZ_WEB_RENDERER} ` +
+                `(it names "${drawnBy}")`);
+    process.exit(0);
+  }
+}
 if (shots) fs.mkdirSync(shots, {recursive: true});
 const site = new URL('../../build-web/bin/', import.meta.url).pathname;
 const wait = ms => new Promise(resolve => setTimeout(resolve, ms));
