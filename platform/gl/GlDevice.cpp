@@ -966,12 +966,12 @@ TResult TGlDevice::Present() {
                       GL_COLOR_BUFFER_BIT, GL_NEAREST);
   } else {
     gl.present.Draw(gl.color, fit, unscaled ? GL_NEAREST : GL_LINEAR);
+    // The pass changed the fixed states and the program behind the queue's back.
+    gl.known = false;
+    gl.program = 0;
+    glBindVertexArray(gl.vao);
+    glBindSampler(0, gl.sampler);
   }
-  // The pass changed the fixed states and the program behind the queue's back.
-  gl.known = false;
-  gl.program = 0;
-  glBindVertexArray(gl.vao);
-  glBindSampler(0, gl.sampler);
   context_.SwapBuffers();
   // The frame just shown stays in the back buffer for ReadPresentedFrame until the next is begun.
   glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);

@@ -1,6 +1,7 @@
-// The web build in a real browser (Debian's chromium, headless, SwiftShader's WebGL 2): the page
-// loads without a console error, the menu draws, keys start a game and move, turn and drop a
-// figure, the player's files survive a reload, and a browser without WebGL 2 gets the message;
+// The web build in a real browser (Debian's chromium, headless, WebGL 2 on SwiftShader or, with
+// VZ_WEB_RENDERER=llvmpipe, on Mesa's llvmpipe through ANGLE): the page loads without a console
+// error, the menu draws, keys start a game and move, turn and drop a figure, the player's files
+// survive a reload, and a browser without WebGL 2 gets the message;
 // files.mjs, query.mjs, page.mjs, touch.mjs, crossing.mjs, share.mjs and load.mjs check the rest.
 // Run after scripts/web: `node tests/web/run.mjs [FOLDER]` (screenshots go to FOLDER when given).
 import assert from 'node:assert/strict';
