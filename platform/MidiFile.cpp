@@ -175,7 +175,7 @@ std::string ReadMidiSong(const std::string& midi, TMidiSong* song) {
     if (e.Status == kTempoChange) {
       if (secondsPerTick == 0) microsecondsPerTick = static_cast<double>(e.Tempo) / division;
     } else if (e.Status != kEndOfTrack) {
-      out.push_back({static_cast<std::uint64_t>(microseconds), e.Status, e.Data1, e.Data2});
+      out.push_back({static_cast<std::uint32_t>(microseconds), e.Status, e.Data1, e.Data2});
     }
   }
   song->Events = std::move(out);

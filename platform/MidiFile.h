@@ -20,12 +20,14 @@ std::string MidiFileProblem(const std::string& midi);
 // One channel message (note on and off, key and channel pressure, controller, program change,
 // pitch bend) at its time from the start of the file. System exclusive and meta events other
 // than tempo and end of track play no part in the music and are left out.
+// Eight bytes: the songs of a game hold tens of thousands of them.
 struct TMidiEvent {
-  std::uint64_t Microseconds = 0;
-  std::uint8_t Status = 0;  // 0x80..0xEF: kind in the high nibble, channel in the low one
+  std::uint32_t Microseconds = 0;  // a song lasts at most kMaxMidiSongSeconds
+  std::uint8_t Status = 0;         // 0x80..0xEF: kind in the high nibble, channel in the low one
   std::uint8_t Data1 = 0;
   std::uint8_t Data2 = 0;  // 0 for the one-byte messages (program change, channel pressure)
 };
+static_assert(kMaxMidiSongSeconds * 1e6 <= 4294967295.0 && sizeof(TMidiEvent) == 8);
 
 // A file ready to play: its events in the order they sound (events at the same time keep the
 // order of their tracks), and its end: the time of its last event, end of track included.

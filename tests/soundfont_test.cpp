@@ -362,8 +362,9 @@ TEST(SoundFontSubset, TheSynthesizersOwnErrorsCarryTheProgramsName) {
 TEST(SoundFontSubset, PlayedNotesFollowProgramChangesAndBankSelectsInTime) {
   TMidiSong song;
   auto event = [&](int status, int data1, int data2) {
-    song.Events.push_back({song.Events.size(), static_cast<std::uint8_t>(status),
-                           static_cast<std::uint8_t>(data1), static_cast<std::uint8_t>(data2)});
+    song.Events.push_back({static_cast<std::uint32_t>(song.Events.size()),
+                           static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
+                           static_cast<std::uint8_t>(data2)});
   };
   event(0x90, 60, 100);  // channel 1 before any program: program 0
   event(0x99, 36, 90);   // the drum channel: the drum bank
@@ -465,7 +466,7 @@ TEST(SoundFontSubset, ASongsPartIsLetGoOfOnceItsLastNotesHaveRungOut) {
     s.Events.push_back({0, 0xC0, static_cast<std::uint8_t>(program), 0});
     for (std::uint8_t key : {60, 64, 67}) s.Events.push_back({0, 0x90, key, 100});
     s.EndMicroseconds = seconds * 1000000;
-    s.Events.push_back({s.EndMicroseconds, 0x80, 60, 0});
+    s.Events.push_back({static_cast<std::uint32_t>(s.EndMicroseconds), 0x80, 60, 0});
     return s;
   };
   const TMidiSong piano = song(0, 10), strings = song(48, 10);
