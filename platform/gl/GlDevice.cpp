@@ -165,6 +165,11 @@ constexpr const char* kUniformNames[] = {
 // aNormalMatrix).
 constexpr GLuint kInstanceWorldView = 4, kInstanceColumns = 7;
 
+// The depth buffer's format, the back buffer's and the saved layer's alike: 16 bits, the depth
+// buffer the game's scenes were made for, in half the memory (and half the bytes to copy back
+// with the layer) of 24.
+constexpr GLenum kDepthFormat = GL_DEPTH_COMPONENT16;
+
 // ---- Formats ------------------------------------------------------------------------------------
 
 GLenum GlBlend(std::uint32_t blend) {
@@ -843,7 +848,7 @@ bool TGlDevice::SizeBackBuffer() {
   TGl& gl = *gl_;
   gl.layerSaved = false;
   glBindRenderbuffer(GL_RENDERBUFFER, gl.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+  glRenderbufferStorage(GL_RENDERBUFFER, kDepthFormat, width_, height_);
   glBindFramebuffer(GL_FRAMEBUFFER, gl.framebuffer);
   AttachFrameColour(gl.color, width_, height_);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth);
@@ -1090,7 +1095,7 @@ void TGlDevice::CopyLayer(bool save) {
   if (gl.layerWidth != width_ || gl.layerHeight != height_) {
     // The same formats as the back buffer's, so that the copy is exact.
     glBindRenderbuffer(GL_RENDERBUFFER, gl.layerDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width_, height_);
+    glRenderbufferStorage(GL_RENDERBUFFER, kDepthFormat, width_, height_);
     glBindFramebuffer(GL_FRAMEBUFFER, gl.layerFramebuffer);
     AttachFrameColour(gl.layerColor, width_, height_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.layerDepth);
